@@ -1,6 +1,6 @@
 #include "app/Controls.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 
 #include <QImageReader>
 #include <QMouseEvent>

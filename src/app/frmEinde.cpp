@@ -1,6 +1,6 @@
 #include "app/frmEinde.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "app/Program.h"
 
 frmEinde::frmEinde()

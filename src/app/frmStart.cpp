@@ -1,12 +1,12 @@
 #include "app/frmStart.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "app/MessageBoxes.h"
 #include "app/frmEinde.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
 #include "lesson/frmOrkest1.h"
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 
 frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, MediaPlayer::StoredState state) {
     return std::make_unique<MediaPlayer>(state);

@@ -1,8 +1,8 @@
 #include "lesson/frmOrkest4.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "app/frmStart.h"
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 
 frmOrkest4::frmOrkest4()
     : Screen(QStringLiteral("frmOrkest4"), Look::Green)

@@ -1,7 +1,7 @@
 #include "lesson/frmOrkest4a.h"
 
 #include "lesson/frmOrkest4.h"
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 
 frmOrkest4a::frmOrkest4a()
     : LessonScreen(QStringLiteral("frmOrkest4a"))

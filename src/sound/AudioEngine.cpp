@@ -1,6 +1,6 @@
 #include "sound/AudioEngine.h"
 
-#include "sound/SoundLog.h"
+#include "core/Log.h"
 
 #include <SDL.h>
 

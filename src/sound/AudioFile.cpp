@@ -1,6 +1,6 @@
 #include "sound/AudioFile.h"
 
-#include "sound/SoundLog.h"
+#include "core/Log.h"
 #include "sound/SoundSource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "sound/MidiSynth.h"
 
-#include "sound/SoundLog.h"
+#include "core/Log.h"
 
 #include <QDir>
 #include <QFile>

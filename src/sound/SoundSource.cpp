@@ -1,6 +1,6 @@
 #include "sound/SoundSource.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "sound/MidiSource.h"
 #include "sound/SampleFile.h"
 #include "sound/SampleSource.h"

@@ -2,7 +2,7 @@
 
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
-#include "sound/SoundLog.h"
+#include "core/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "wordlist/WordListFile.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "wordlist/TextStream.h"
 
 #include <QtDebug>

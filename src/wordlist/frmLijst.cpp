@@ -4,7 +4,7 @@
 #include "app/MessageBoxes.h"
 #include "app/SimpleComboBox.h"
 #include "app/frmStart.h"
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 #include "wordlist/WordListFile.h"
 #include "wordlist/frmHelp.h"
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/frmStart.h"
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
-#include "sound/Muziek.h"
+#include "app/Muziek.h"
 
-#include "app/DataPaths.h"
+#include "core/DataPaths.h"
 #include "app/frmStart.h"
 
 namespace Muziek {

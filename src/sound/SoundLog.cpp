@@ -1,3 +1,0 @@
-#include "sound/SoundLog.h"
-
-Q_LOGGING_CATEGORY(lcSound, "rozuvururi.sound")
