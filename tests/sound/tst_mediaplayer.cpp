@@ -323,6 +323,12 @@ void TestMediaPlayer::lowerVolumeIsTwoDecibelsDown()
         if (!QTest::qWaitFor([&] { return player.PlayState() == kStopped; }, 5000))
             return std::vector<float>();
         std::vector<float> stereo = mixer().takeCapture().stereo;
+        // From the first to the last sounding frame: how many silent periods were mixed after
+        // the end depends on when this thread saw the player stop.
+        std::size_t end = stereo.size() / 2;
+        while (end > 0 && stereo[2 * end - 2] == 0 && stereo[2 * end - 1] == 0)
+            --end;
+        stereo.resize(2 * end);
         stereo.erase(stereo.begin(), stereo.begin() + 2 * firstSounding(stereo));
         return stereo;
     };
