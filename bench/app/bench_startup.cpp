@@ -3,12 +3,11 @@
 // - from a click on the introduction's "&Verder" to the start screen's first paint.
 // Run it with QT_QPA_PLATFORM=offscreen, or on a desktop.
 
-#include "app/Program.h"
 #include "app/frmInleiding.h"
 #include "app/frmIntro.h"
 #include "app/frmStart.h"
-
 #include "FirstPaint.h"
+#include "kit/Program.h"
 #include "Timing.h"
 
 #include <QApplication>

@@ -4,11 +4,10 @@
 //
 // Run on the offscreen platform: QT_QPA_PLATFORM=offscreen bench_wordlistscreen
 
-#include "app/SimpleComboBox.h"
-#include "app/ListBox.h"
-#include "wordlist/frmLijst.h"
-
 #include "GeneratedWordList.h"
+#include "kit/ListBox.h"
+#include "kit/SimpleComboBox.h"
+#include "wordlist/frmLijst.h"
 
 #include <QApplication>
 #include <QDir>

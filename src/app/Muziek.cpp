@@ -1,7 +1,7 @@
 #include "app/Muziek.h"
 
-#include "core/DataPaths.h"
 #include "app/frmStart.h"
+#include "core/DataPaths.h"
 
 namespace Muziek {
 

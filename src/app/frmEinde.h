@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // The farewell: thanks the child by name for 3500 ms, then the program ends.
 class frmEinde : public Screen {

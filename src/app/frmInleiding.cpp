@@ -1,17 +1,17 @@
 #include "app/frmInleiding.h"
 
-#include "app/Texts.h"
 #include "app/frmStart.h"
+#include "kit/Texts.h"
 
 frmInleiding::frmInleiding()
     : Screen(QStringLiteral("frmInleiding"), Look::Green)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
-           .fore = Blue, .back = LightGreen, .font = Arial(27.75)});
+           .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
     label({.name = "Label2", .caption = "EEN KORTE INLEIDING.", .place = {360, 720, 9615, 495},
-           .fore = Red, .back = LightGreen, .font = Arial(18)});
+           .back = LightGreen, .fore = Red, .font = Arial(18)});
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/app/texts/inleiding.txt")),
-                      .place = {360, 1320, 11175, 6135}, .fore = Blue, .back = LightGreen, .font = Arial(14.25),
+                      .place = {360, 1320, 11175, 6135}, .back = LightGreen, .fore = Blue, .font = Arial(14.25),
                       .border = false, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false});
     // Lines are broken by the text itself, never by the box.
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);

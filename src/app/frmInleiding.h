@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // The introduction: a screen of text about music; "&Verder" leads to the start screen.
 class frmInleiding : public Screen {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // The splash: the product name, the part of the series, the version, a pointer to the
 // information buttons and a line of thanks, for 3000 ms. Then the introduction comes up, the

@@ -1,12 +1,13 @@
 #include "app/frmStart.h"
 
-#include "core/DataPaths.h"
-#include "app/MessageBoxes.h"
 #include "app/frmEinde.h"
+#include "app/Muziek.h"
+#include "app/OpenScreen.h"
+#include "core/DataPaths.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
+#include "kit/MessageBoxes.h"
 #include "lesson/frmOrkest1.h"
-#include "app/Muziek.h"
 
 frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, MediaPlayer::StoredState state) {
     return std::make_unique<MediaPlayer>(state);
@@ -16,16 +17,16 @@ frmStart::frmStart()
     : Screen(QStringLiteral("frmStart"), Look::Green)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
-           .fore = Blue, .back = LightGreen, .font = Arial(27.75)});
+           .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
     imgKat = picture({.name = "imgKat", .place = {360, 840, 7335, 7215}});
     label({.name = "lblNaam", .caption = "      Dag vriendje.      Vul even je naam in.", .place = {8040, 1200, 3615, 855},
-           .fore = Red, .back = LightGreen, .font = Arial(18)});
-    txtNaam = textBox({.name = "txtNaam", .place = {8280, 2280, 3135, 495}, .fore = Purple, .back = LightYellow,
+           .back = LightGreen, .fore = Red, .font = Arial(18)});
+    txtNaam = textBox({.name = "txtNaam", .place = {8280, 2280, 3135, 495}, .back = LightYellow, .fore = Purple,
                        .font = Arial(15.75), .maxLength = 15, .alignment = Qt::AlignHCenter, .tabStop = true, .tabIndex = 0});
     label({.name = "Label2", .caption = "Als je dat liever hebt :", .place = {7920, 3120, 3855, 495},
-           .fore = Red, .back = LightGreen, .font = Arial(18), .alignment = Qt::AlignHCenter});
+           .back = LightGreen, .fore = Red, .font = Arial(18), .alignment = Qt::AlignHCenter});
     label({.name = "Label1", .caption = "achtergrondmuziek", .place = {8040, 3600, 3495, 495},
-           .fore = Red, .back = LightGreen, .font = Arial(18), .alignment = Qt::AlignHCenter});
+           .back = LightGreen, .fore = Red, .font = Arial(18), .alignment = Qt::AlignHCenter});
     cmdAan = button({.name = "cmdAan", .caption = "&AAN", .place = {8880, 4200, 735, 495}, .style = ButtonStyle::Graphical,
                      .face = LightBlue, .font = Arial(9.75), .tabStop = false, .visible = false, .enabled = false},
                     [this] { cmdAan_Click(); });
@@ -33,12 +34,12 @@ frmStart::frmStart()
                      .face = LightBlue, .font = Arial(9.75), .tabStop = false},
                     [this] { cmdUit_Click(); });
     label({.name = "Label3", .caption = "Klik dan nu even op :", .place = {7920, 5040, 3855, 495},
-           .fore = Red, .back = LightGreen, .font = Arial(18), .alignment = Qt::AlignHCenter});
+           .back = LightGreen, .fore = Red, .font = Arial(18), .alignment = Qt::AlignHCenter});
     cmdMenu1 = button({.name = "cmdMenu1", .caption = "&Het orkest", .place = {8280, 5640, 3135, 735},
                        .style = ButtonStyle::Graphical, .face = Yellow, .font = Arial(20.25), .tabStop = false},
                       [this] { cmdMenu1_Click(); });
     label({.name = "Label4", .caption = "(uitleg over het orkest en zijn onderdelen)", .place = {7920, 6480, 3855, 975},
-           .fore = Blue, .back = LightGreen, .font = Arial(18)});
+           .back = LightGreen, .fore = Blue, .font = Arial(18)});
     cmdVeldano = button({.name = "cmdVeldano", .caption = " INFO &VELDANO", .place = {7920, 7440, 1095, 615},
                          .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabStop = false},
                         [this] { cmdVeldano_Click(); });
@@ -101,7 +102,7 @@ void frmStart::releaseResources()
 
 void frmStart::cmdMenu1_Click()
 {
-    Screen::openScreen(new frmOrkest1);
+    openScreen(new frmOrkest1);
     Muziek::switchBackgroundTrack();
     // Hidden for the whole lesson; the orchestra screen's "&Sluiten" shows it again.
     hideScreen();
@@ -129,13 +130,13 @@ void frmStart::cmdUit_Click()
 
 void frmStart::cmdInfo_Click()
 {
-    Screen::openScreen(new frmInfo);
+    openScreen(new frmInfo);
     txtInfo->setText(QStringLiteral("1"));
     hideScreen();
 }
 
 void frmStart::cmdVeldano_Click()
 {
-    Screen::openScreen(new frmGebruik);
+    openScreen(new frmGebruik);
     hideScreen();
 }

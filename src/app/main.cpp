@@ -1,5 +1,5 @@
-#include "app/Program.h"
 #include "app/frmIntro.h"
+#include "kit/Program.h"
 
 #include <QApplication>
 

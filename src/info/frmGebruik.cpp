@@ -1,22 +1,22 @@
 #include "info/frmGebruik.h"
 
 #include "app/frmStart.h"
-#include "app/Texts.h"
+#include "kit/Texts.h"
 
 frmGebruik::frmGebruik()
     : Screen(QStringLiteral("frmGebruik"), Look::Grey, QStringLiteral("VELDANO - Uw partner in educatieve software"))
 {
     imgVeldano = picture({.name = "imgVeldano", .place = {360, 240, 3240, 2220}});
     label({.name = "lblEmail", .caption = "E-mail : ", .place = {3840, 240, 1095, 375},
-           .fore = Blue, .back = LightGrey, .font = Arial(12)});
+           .back = LightGrey, .fore = Blue, .font = Arial(12)});
     label({.name = "Label6", .caption = "veldano@example.org", .place = {5760, 240, 3255, 375},
-           .fore = Blue, .back = LightGrey, .font = Arial(12)});
+           .back = LightGrey, .fore = Blue, .font = Arial(12)});
     label({.name = "lblWebsite", .caption = "Website : ", .place = {3840, 1680, 1455, 375},
-           .fore = Blue, .back = LightGrey, .font = Arial(12)});
+           .back = LightGrey, .fore = Blue, .font = Arial(12)});
     label({.name = "Label5", .caption = "www.example.org/veldano", .place = {5760, 1680, 3735, 375},
-           .fore = Blue, .back = LightGrey, .font = Arial(12)});
+           .back = LightGrey, .fore = Blue, .font = Arial(12)});
     label({.name = "lblGebruik", .caption = "GEBRUIKSOVEREENKOMST", .place = {360, 2760, 4455, 495},
-           .fore = Red, .back = LightGrey, .font = ArialUnderlined(14.25)});
+           .back = LightGrey, .fore = Red, .font = ArialUnderlined(14.25)});
     Text2 = textArea({.name = "Text2", .text = textResource(QStringLiteral(":/info/texts/overeenkomst.txt")),
                       .place = {360, 3360, 11535, 3735}, .back = LightYellow, .font = ToolkitDefault(8.25),
                       .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 6,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // The usage agreement of the maker, opened from the start screen's " INFO &VELDANO"; its one
 // button goes back to the start screen.

@@ -1,14 +1,15 @@
 #include "info/frmInfo.h"
 
 #include "app/frmStart.h"
-#include "app/Texts.h"
+#include "app/OpenScreen.h"
 #include "info/frmInfo2.h"
+#include "kit/Texts.h"
 
 frmInfo::frmInfo()
     : Screen(QStringLiteral("frmInfo"), Look::Grey, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/info.txt")),
-                      .place = {600, 360, 10935, 6975}, .fore = Red, .back = LightYellow, .font = Arial(12),
+                      .place = {600, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 2});
     Command1 = button({.name = "Command1", .caption = "&DOELSTELLINGEN", .place = {8640, 7440, 2895, 615},
                        .style = ButtonStyle::Graphical, .face = BrightGreen, .font = Arial(14.25), .tabIndex = 1},
@@ -20,7 +21,7 @@ frmInfo::frmInfo()
 
 void frmInfo::Command1_Click()
 {
-    Screen::openScreen(new frmInfo2);
+    openScreen(new frmInfo2);
     hideScreen();
 }
 

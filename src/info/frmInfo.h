@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // Information about the program, opened from the start screen's " INFO &MIRALUDE";
 // "&DOELSTELLINGEN" leads to the objectives as a side trip.

@@ -1,13 +1,13 @@
 #include "info/frmInfo2.h"
 
 #include "app/frmStart.h"
-#include "app/Texts.h"
+#include "kit/Texts.h"
 
 frmInfo2::frmInfo2()
     : Screen(QStringLiteral("frmInfo2"), Look::Grey, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/doelstellingen.txt")),
-                      .place = {480, 360, 10935, 6975}, .fore = Red, .back = LightYellow, .font = Arial(12),
+                      .place = {480, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 1});
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},
                        .font = ArialRegular(15.75), .tabIndex = 0},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // The objectives of the program, a side trip from the information screen; "&Sluiten" goes back
 // to that information screen as it was left.

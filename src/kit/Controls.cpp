@@ -1,14 +1,13 @@
-#include "app/Controls.h"
+#include "kit/Controls.h"
 
 #include "core/DataPaths.h"
+#include "core/Log.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-
-#include <cstdio>
 
 Label::Label(QWidget* parent)
     : QLabel(parent)
@@ -48,8 +47,7 @@ bool Picture::loadFile(const QString& path)
     QImageReader reader(found.isEmpty() ? path : found);
     QImage loaded = reader.read();
     if (loaded.isNull()) {
-        std::fprintf(stderr, "rozuvururi: picture %s not shown: %s\n", qPrintable(path),
-                     qPrintable(reader.errorString()));
+        qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(reader.errorString()));
         setImage({});
         return false;
     }

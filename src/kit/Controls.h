@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Look.h"
+#include "kit/Look.h"
 
 #include <QFrame>
 #include <QImage>

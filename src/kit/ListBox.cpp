@@ -1,4 +1,4 @@
-#include "app/ListBox.h"
+#include "kit/ListBox.h"
 
 #include <QStringListModel>
 

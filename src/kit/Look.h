@@ -44,6 +44,9 @@ inline constexpr Colour Magenta{0x00FF00FF};
 inline constexpr Colour LightOrange{0x00C0E0FF};
 inline constexpr Colour Teal{0x00C0C000};
 inline constexpr Colour BrownOrange{0x000040C0};
+// The toolkit's standard colours of a text box.
+inline constexpr Colour WindowBack{0x00FFFFFF};
+inline constexpr Colour WindowText{0x00000000};
 
 // A font of the layouts: Arial (Liberation Sans, which has Arial's metrics) at a size in
 // points, or the toolkit's default font.

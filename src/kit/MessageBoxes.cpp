@@ -1,6 +1,6 @@
-#include "app/MessageBoxes.h"
+#include "kit/MessageBoxes.h"
 
-#include "app/Look.h"
+#include "kit/Look.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
-#include "app/Program.h"
+#include "kit/Program.h"
 
-#include "app/Look.h"
+#include "kit/Look.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

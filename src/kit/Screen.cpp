@@ -1,7 +1,9 @@
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
-#include "app/Program.h"
-#include "app/frmStart.h"
+#include "core/Log.h"
+#include "kit/ListBox.h"
+#include "kit/Program.h"
+#include "kit/SimpleComboBox.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -37,7 +38,7 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
 {
     setObjectName(name);
     if (Screen* existing = find(name)) {
-        std::fprintf(stderr, "rozuvururi: %s opened while it existed; the old one is closed\n", qPrintable(name));
+        qCWarning(lcScreens, "%s opened while it existed; the old one is closed", qPrintable(name));
         existing->closeScreen();
     }
     registry().insert(name, this);
@@ -144,16 +145,6 @@ void Screen::closeScreen()
     deleteLater();
 }
 
-void Screen::openScreen(Screen* screen)
-{
-    if (frmStart* start = frmStart::find()) {
-        start->eenForm = screen;
-        start->eenForm->showScreen();
-    } else {
-        screen->showScreen();
-    }
-}
-
 void Screen::closeAllScreens()
 {
     const auto screens = registry().values();
@@ -190,48 +181,48 @@ void Screen::addToTabOrder(QWidget* widget, int tabIndex)
     tabOrder_.push_back({widget, tabIndex});
 }
 
-Label* Screen::label(const LabelSpec& spec)
+Label* Screen::label(const LabelRow& row)
 {
-    auto* l = new Label(container(spec.inside));
-    l->setText(spec.caption);
+    auto* l = new Label(container(row.inside));
+    l->setText(row.caption);
     QPalette colours = l->palette();
-    colours.setColor(QPalette::WindowText, spec.fore.toQColor());
-    colours.setColor(QPalette::Window, spec.back.toQColor());
+    colours.setColor(QPalette::WindowText, row.fore.toQColor());
+    colours.setColor(QPalette::Window, row.back.toQColor());
     l->setPalette(colours);
-    l->setAlignment(spec.alignment | Qt::AlignTop);
-    l->setWordWrap(!spec.sizesToCaption);
-    l->setBorder(spec.border);
-    l->setVisible(spec.visible);
-    place(l, spec.name, spec.place, spec.font, spec.inside, false);
-    placements_.back().sizesToCaption = spec.sizesToCaption;
+    l->setAlignment(row.alignment | Qt::AlignTop);
+    l->setWordWrap(!row.sizesToCaption);
+    l->setBorder(row.border);
+    l->setVisible(row.visible);
+    place(l, row.name, row.place, row.font, row.inside, false);
+    placements_.back().sizesToCaption = row.sizesToCaption;
     return l;
 }
 
-Picture* Screen::picture(const PictureSpec& spec)
+Picture* Screen::picture(const PictureRow& row)
 {
-    auto* p = new Picture(container(spec.inside));
-    place(p, spec.name, spec.place, Font{}, spec.inside, false);
+    auto* p = new Picture(container(row.inside));
+    place(p, row.name, row.place, Font{}, row.inside, false);
     placements_.back().hasFont = false;
     return p;
 }
 
-TextBox* Screen::textBox(const TextBoxSpec& spec)
+TextBox* Screen::textBox(const TextBoxRow& row)
 {
     auto* t = new TextBox(surface_);
-    t->setText(spec.text);
+    t->setText(row.text);
     QPalette colours = t->palette();
-    colours.setColor(QPalette::Text, spec.fore.toQColor());
-    colours.setColor(QPalette::Base, spec.back.toQColor());
+    colours.setColor(QPalette::Text, row.fore.toQColor());
+    colours.setColor(QPalette::Base, row.back.toQColor());
     t->setPalette(colours);
-    if (spec.maxLength > 0)
-        t->setMaxLength(spec.maxLength);
-    t->setAlignment(spec.alignment | Qt::AlignVCenter);
-    t->setFrame(spec.border);
-    t->setReadOnly(spec.locked);
-    t->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    t->setVisible(spec.visible);
-    place(t, spec.name, spec.place, spec.font, nullptr, true);
-    addToTabOrder(t, spec.tabIndex);
+    if (row.maxLength > 0)
+        t->setMaxLength(row.maxLength);
+    t->setAlignment(row.alignment | Qt::AlignVCenter);
+    t->setFrame(row.border);
+    t->setReadOnly(row.locked);
+    t->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    t->setVisible(row.visible);
+    place(t, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(t, row.tabIndex);
     return t;
 }
 
@@ -244,53 +235,78 @@ TextBox* Screen::hiddenTextBox(const char* name)
     return t;
 }
 
-TextArea* Screen::textArea(const TextAreaSpec& spec)
+TextArea* Screen::textArea(const TextAreaRow& row)
 {
     auto* t = new TextArea(surface_);
-    t->setText(spec.text);
+    t->setText(row.text);
     QPalette colours = t->palette();
-    if (!spec.standardForeground)
-        colours.setColor(QPalette::Text, spec.fore.toQColor());
-    colours.setColor(QPalette::Base, spec.back.toQColor());
+    if (!row.standardForeground)
+        colours.setColor(QPalette::Text, row.fore.toQColor());
+    colours.setColor(QPalette::Base, row.back.toQColor());
     t->setPalette(colours);
-    if (!spec.border)
+    if (!row.border)
         t->setFrameStyle(QFrame::NoFrame);
-    t->setVerticalScrollBarPolicy(spec.scrollBars == ScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
+    t->setVerticalScrollBarPolicy(row.scrollBars == ScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
                                                                           : Qt::ScrollBarAlwaysOff);
-    t->setLocked(spec.locked);
-    t->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    t->setLocked(row.locked);
+    t->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     // Tab moves to the next control rather than into the text.
     t->setTabChangesFocus(true);
-    t->setVisible(spec.visible);
-    place(t, spec.name, spec.place, spec.font, nullptr, true);
-    addToTabOrder(t, spec.tabIndex);
+    t->setVisible(row.visible);
+    place(t, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(t, row.tabIndex);
     return t;
 }
 
-Button* Screen::button(const ButtonSpec& spec, std::function<void()> onClick)
+Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
 {
     auto* b = new Button(surface_);
-    b->setText(spec.caption);
-    if (spec.style == ButtonStyle::Graphical)
-        b->setFaceColour(spec.face);
-    b->setFocusPolicy(spec.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    b->setVisible(spec.visible);
-    b->setEnabled(spec.enabled);
+    b->setText(row.caption);
+    if (row.style == ButtonStyle::Graphical)
+        b->setFaceColour(row.face);
+    b->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    b->setVisible(row.visible);
+    b->setEnabled(row.enabled);
     if (onClick)
         connect(b, &QPushButton::clicked, this, [handler = std::move(onClick)] { handler(); });
-    place(b, spec.name, spec.place, spec.font, nullptr, true);
-    addToTabOrder(b, spec.tabIndex);
+    place(b, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(b, row.tabIndex);
     return b;
 }
 
-Frame* Screen::frame(const FrameSpec& spec)
+SimpleComboBox* Screen::comboBox(const ComboBoxRow& row)
+{
+    auto* c = new SimpleComboBox(surface_);
+    QPalette colours = c->palette();
+    colours.setColor(QPalette::Text, row.fore.toQColor());
+    colours.setColor(QPalette::Base, row.back.toQColor());
+    c->setPalette(colours);
+    place(c, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(c, row.tabIndex);
+    return c;
+}
+
+ListBox* Screen::listBox(const ListBoxRow& row)
+{
+    auto* l = new ListBox(surface_);
+    QPalette colours = l->palette();
+    colours.setColor(QPalette::Base, row.back.toQColor());
+    l->setPalette(colours);
+    l->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
+    l->setVisible(row.visible);
+    place(l, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(l, row.tabIndex);
+    return l;
+}
+
+Frame* Screen::frame(const FrameRow& row)
 {
     auto* f = new Frame(surface_);
     QPalette colours = f->palette();
-    colours.setColor(QPalette::Window, spec.back.toQColor());
+    colours.setColor(QPalette::Window, row.back.toQColor());
     f->setPalette(colours);
     f->setAutoFillBackground(true);
-    place(f, spec.name, spec.place, Font{}, nullptr, false);
+    place(f, row.name, row.place, Font{}, nullptr, false);
     placements_.back().hasFont = false;
     return f;
 }

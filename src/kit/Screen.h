@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Controls.h"
-#include "app/Look.h"
+#include "kit/Controls.h"
+#include "kit/Look.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-class frmStart;
+class ListBox;
+class SimpleComboBox;
 
 // A screen of the program: a top-level window built from its layout in twips.
 //
@@ -33,9 +34,6 @@ public:
     void hideScreen();
     void closeScreen();         // unload: the window and everything it holds go
 
-    // Open a screen: store it in the start screen's eenForm and show it through eenForm.
-    static void openScreen(Screen* screen);
-
     bool isLoaded() const { return loaded_; }
 
     // How much the layout is scaled now (1.0 at a 96 dpi design size).
@@ -53,13 +51,14 @@ protected:
     // The size in twips that the layout is scaled from.
     virtual QSize designSizeTwips() const { return {DesignWidthTwips, DesignHeightTwips}; }
 
-    // The layout: each control made by one call, in the order of the screen's control table.
-    struct LabelSpec {
+    // The layout: each control made by one call from its row of the screen's control table,
+    // in the order of the table. Colours read "back / fore", as the tables write them.
+    struct LabelRow {
         const char* name;
         QString caption;
         TwipsRect place;
-        Colour fore = Blue;
         Colour back = LightGreen;
+        Colour fore = Blue;
         Font font = Arial(9.75);
         Qt::Alignment alignment = Qt::AlignLeft;
         bool sizesToCaption = false;
@@ -67,21 +66,21 @@ protected:
         bool visible = true;
         QWidget* inside = nullptr;
     };
-    Label* label(const LabelSpec& spec);
+    Label* label(const LabelRow& row);
 
-    struct PictureSpec {
+    struct PictureRow {
         const char* name;
         TwipsRect place;
         QWidget* inside = nullptr;
     };
-    Picture* picture(const PictureSpec& spec);
+    Picture* picture(const PictureRow& row);
 
-    struct TextBoxSpec {
+    struct TextBoxRow {
         const char* name;
         QString text;
         TwipsRect place;
-        Colour fore = Red;
         Colour back = LightYellow;
+        Colour fore = Red;
         Font font = Arial(14.25);
         int maxLength = 0;
         Qt::Alignment alignment = Qt::AlignLeft;
@@ -91,17 +90,17 @@ protected:
         int tabIndex = -1;
         bool visible = true;
     };
-    TextBox* textBox(const TextBoxSpec& spec);
+    TextBox* textBox(const TextBoxRow& row);
     // A text box that is never seen: a value that the screens share.
     TextBox* hiddenTextBox(const char* name);
 
     enum class ScrollBars { None, Vertical };
-    struct TextAreaSpec {
+    struct TextAreaRow {
         const char* name;
         QString text;
         TwipsRect place;
-        Colour fore = Red;
         Colour back = LightYellow;
+        Colour fore = Red;
         Font font = Arial(14.25);
         bool border = true;
         ScrollBars scrollBars = ScrollBars::None;
@@ -111,10 +110,10 @@ protected:
         bool visible = true;
         bool standardForeground = false;
     };
-    TextArea* textArea(const TextAreaSpec& spec);
+    TextArea* textArea(const TextAreaRow& row);
 
     enum class ButtonStyle { Standard, Graphical };
-    struct ButtonSpec {
+    struct ButtonRow {
         const char* name;
         QString caption;
         TwipsRect place;
@@ -126,14 +125,36 @@ protected:
         bool visible = true;
         bool enabled = true;
     };
-    Button* button(const ButtonSpec& spec, std::function<void()> onClick);
+    Button* button(const ButtonRow& row, std::function<void()> onClick);
 
-    struct FrameSpec {
+    // A simple combo box: an edit field over a list that is always open.
+    struct ComboBoxRow {
+        const char* name;
+        TwipsRect place;
+        Colour back = LightYellow;
+        Colour fore = Red;
+        Font font = Arial(14.25);
+        int tabIndex = -1;
+    };
+    SimpleComboBox* comboBox(const ComboBoxRow& row);
+
+    struct ListBoxRow {
+        const char* name;
+        TwipsRect place;
+        Colour back = LightGrey;
+        Font font = Arial(9.75);
+        bool tabStop = true;
+        int tabIndex = -1;
+        bool visible = true;
+    };
+    ListBox* listBox(const ListBoxRow& row);
+
+    struct FrameRow {
         const char* name;
         TwipsRect place;
         Colour back = LightGrey;
     };
-    Frame* frame(const FrameSpec& spec);
+    Frame* frame(const FrameRow& row);
 
     // A one-shot timer of the screen: it starts when the screen is loaded and runs its
     // handler once, after the interval.

@@ -1,6 +1,6 @@
-#include "app/SimpleComboBox.h"
+#include "kit/SimpleComboBox.h"
 
-#include "app/ListBox.h"
+#include "kit/ListBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
-#include "app/Texts.h"
+#include "kit/Texts.h"
+
+#include "core/Log.h"
 
 #include <QFile>
-
-#include <cstdio>
 
 QString textResource(const QString& resourcePath)
 {
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "rozuvururi: text %s is missing\n", qPrintable(resourcePath));
+        qCWarning(lcScreens, "text %s is missing", qPrintable(resourcePath));
         return {};
     }
     QString text = QString::fromUtf8(file.readAll());

@@ -1,6 +1,6 @@
 #include "lesson/LessonScreen.h"
 
-#include "app/Texts.h"
+#include "kit/Texts.h"
 #include "wordlist/WordListTrip.h"
 
 LessonScreen::LessonScreen(const QString& name)
@@ -11,19 +11,19 @@ LessonScreen::LessonScreen(const QString& name)
 Label* LessonScreen::titleLine()
 {
     return label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
-                  .fore = Blue, .back = LightGreen, .font = Arial(27.75)});
+                  .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
 }
 
 Label* LessonScreen::heading(const QString& caption, int heightTwips)
 {
     return label({.name = "Label2", .caption = caption, .place = {360, 720, 11175, heightTwips},
-                  .fore = DarkGreen, .back = LightGreen, .font = Arial(18)});
+                  .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
 }
 
 TextArea* LessonScreen::longText(const QString& resourcePath)
 {
     return textArea({.name = "Text1", .text = textResource(resourcePath), .place = {360, 1200, 11175, 6135},
-                     .fore = Red, .back = LightYellow, .font = Arial(14.25), .border = true,
+                     .back = LightYellow, .fore = Red, .font = Arial(14.25), .border = true,
                      .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 4});
 }
 
@@ -39,10 +39,10 @@ Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)
                   std::move(onClick));
 }
 
-Button* LessonScreen::woordenLijstButton(int tabIndex, const QString& returnCode)
+Button* LessonScreen::woordenLijstButton(int tabIndex)
 {
     return button({.name = "cmdLijst", .caption = "&WOORDEN- LIJST", .place = {360, 7440, 1335, 615},
                    .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabStop = false,
                    .tabIndex = tabIndex},
-                  [this, returnCode] { openWordList(*this, returnCode); });
+                  [this] { openWordList(*this); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 #include <functional>
 
@@ -26,5 +26,5 @@ protected:
     // cmdEinde: "&Verder".
     Button* verderButton(int tabIndex, std::function<void()> onClick);
     // cmdLijst: "&WOORDEN- LIJST", opening the word list with this screen's return code.
-    Button* woordenLijstButton(int tabIndex, const QString& returnCode);
+    Button* woordenLijstButton(int tabIndex);
 };

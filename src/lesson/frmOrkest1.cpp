@@ -1,6 +1,7 @@
 #include "lesson/frmOrkest1.h"
 
-#include "app/Texts.h"
+#include "app/OpenScreen.h"
+#include "kit/Texts.h"
 #include "lesson/frmOrkest2.h"
 
 frmOrkest1::frmOrkest1()
@@ -10,14 +11,14 @@ frmOrkest1::frmOrkest1()
     heading(QStringLiteral("ER ZIJN VERSCHILLENDE SOORTEN ORKESTEN :"));
     // No border and the screen's own colour: the text stands on the screen.
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/lesson/texts/orkest1_Text1.txt")),
-                      .place = {360, 1200, 11295, 5415}, .fore = Red, .back = LightGreen, .font = Arial(14.25),
+                      .place = {360, 1200, 11295, 5415}, .back = LightGreen, .fore = Red, .font = Arial(14.25),
                       .border = false, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false, .tabIndex = 4});
     Text2 = textArea({.name = "Text2", .text = textResource(QStringLiteral(":/lesson/texts/orkest1_Text2.txt")),
-                      .place = {360, 6600, 11295, 855}, .fore = Blue, .back = LightYellow, .font = Arial(14.25),
+                      .place = {360, 6600, 11295, 855}, .back = LightYellow, .fore = Blue, .font = Arial(14.25),
                       .border = true, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false, .tabIndex = 5});
     Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615}});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    cmdLijst = woordenLijstButton(3, QStringLiteral("33"));
+    cmdLijst = woordenLijstButton(3);
 }
 
 void frmOrkest1::cmdEinde_Click()

@@ -1,6 +1,7 @@
 #include "lesson/frmOrkest2.h"
 
-#include "app/Texts.h"
+#include "app/OpenScreen.h"
+#include "kit/Texts.h"
 #include "lesson/frmOrkest3.h"
 
 frmOrkest2::frmOrkest2()
@@ -14,11 +15,11 @@ frmOrkest2::frmOrkest2()
     // The audience in front of the lower edge of the photograph.
     Image3 = picture({.name = "Image3", .place = {120, 6240, 7935, 1335}});
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/lesson/texts/orkest2_Text1.txt")),
-                      .place = {8280, 1680, 3375, 4455}, .fore = Red, .back = LightYellow, .font = Arial(12),
+                      .place = {8280, 1680, 3375, 4455}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .border = true, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false, .tabIndex = 4});
     Image9 = picture({.name = "Image9", .place = {8280, 6120, 3375, 1935}});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    cmdLijst = woordenLijstButton(3, QStringLiteral("34"));
+    cmdLijst = woordenLijstButton(3);
 }
 
 void frmOrkest2::cmdEinde_Click()

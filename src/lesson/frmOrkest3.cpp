@@ -1,5 +1,6 @@
 #include "lesson/frmOrkest3.h"
 
+#include "app/OpenScreen.h"
 #include "lesson/frmOrkest3b.h"
 
 frmOrkest3::frmOrkest3()
@@ -10,7 +11,7 @@ frmOrkest3::frmOrkest3()
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3.txt"));
     Image1 = silhouetteStrip();
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    cmdLijst = woordenLijstButton(3, QStringLiteral("35"));
+    cmdLijst = woordenLijstButton(3);
 }
 
 void frmOrkest3::cmdEinde_Click()

@@ -1,5 +1,6 @@
 #include "lesson/frmOrkest3b.h"
 
+#include "app/OpenScreen.h"
 #include "lesson/frmOrkest3c.h"
 
 frmOrkest3b::frmOrkest3b()
@@ -9,7 +10,7 @@ frmOrkest3b::frmOrkest3b()
     heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3b.txt"));
     Image1 = silhouetteStrip();
-    cmdLijst = woordenLijstButton(0, QStringLiteral("36"));
+    cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }
 

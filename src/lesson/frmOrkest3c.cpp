@@ -1,5 +1,6 @@
 #include "lesson/frmOrkest3c.h"
 
+#include "app/OpenScreen.h"
 #include "lesson/frmOrkest4a.h"
 
 frmOrkest3c::frmOrkest3c()
@@ -10,7 +11,7 @@ frmOrkest3c::frmOrkest3c()
     heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3c.txt"));
     Image1 = silhouetteStrip();
-    cmdLijst = woordenLijstButton(0, QStringLiteral("37"));
+    cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }
 

@@ -1,26 +1,27 @@
 #include "lesson/frmOrkest4.h"
 
-#include "core/DataPaths.h"
 #include "app/frmStart.h"
 #include "app/Muziek.h"
+#include "core/DataPaths.h"
 
 frmOrkest4::frmOrkest4()
     : Screen(QStringLiteral("frmOrkest4"), Look::Green)
 {
     // Front to back; the button lies in front of every picture and label.
-    txtGeluid = hiddenTextBox("txtGeluid");
+    txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,
+                         .font = ToolkitDefault(8.25), .tabStop = false, .tabIndex = 5, .visible = false});
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},
                        .font = ArialRegular(15.75), .tabStop = false, .tabIndex = 0},
                       [this] { cmdEinde_Click(); });
     Label* lblOrkest = label({.name = "lblOrkest",
                               .caption = "Klik eens op de dirigent. Het orkest speelt dan de ouverture van de opera "
                                          "'De bruiloft van Figaro' van Wolfgang Amadeus Mozart.",
-                              .place = {360, 7320, 4215, 735}, .fore = Blue, .back = LightGreen, .font = Arial(9.75)});
+                              .place = {360, 7320, 4215, 735}, .back = LightGreen, .fore = Blue, .font = Arial(9.75)});
     Picture* picSaxofoon = picture({.name = "picSaxofoon", .place = {3720, 3360, 1095, 1335}});
     Label* Label3 = label({.name = "Label3",
                            .caption = "Het instrument waarop je klikt, speelt telkens een stukje uit het slot van de "
                                       "'Academische Feestouverture' van Johannes Brahms.",
-                           .place = {360, 1200, 2295, 1575}, .fore = Blue, .back = LightGreen, .font = Arial(9.75)});
+                           .place = {360, 1200, 2295, 1575}, .back = LightGreen, .fore = Blue, .font = Arial(9.75)});
     Picture* picdirigent = picture({.name = "picdirigent", .place = {5640, 5640, 1095, 1575}});
     Picture* pictrombone = picture({.name = "pictrombone", .place = {7680, 1800, 1215, 1455}});
     Picture* pictrompet = picture({.name = "pictrompet", .place = {5640, 1680, 1575, 735}});
@@ -39,13 +40,13 @@ frmOrkest4::frmOrkest4()
     Picture* picslag = picture({.name = "picslag", .place = {3720, 1320, 1335, 1215}});
     Picture* picharp = picture({.name = "picharp", .place = {240, 3840, 1335, 1935}});
     lblInstrument = label({.name = "lblInstrument", .caption = "enkele instrumenten", .place = {8760, 1200, 2775, 975},
-                           .fore = Red, .back = LightYellow, .font = Arial(18), .alignment = Qt::AlignHCenter,
+                           .back = LightYellow, .fore = Red, .font = Arial(18), .alignment = Qt::AlignHCenter,
                            .border = true});
     Label* Label2 = label({.name = "Label2", .caption = "KLIK OP EEN AFBEELDING EN LUISTER EVEN NAAR :",
-                           .place = {360, 600, 9615, 495}, .fore = DarkGreen, .back = LightGreen, .font = Arial(18)});
+                           .place = {360, 600, 9615, 495}, .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
     Picture* Image9 = picture({.name = "Image9", .place = {240, 1200, 11415, 6135}});
     Label* lblReken = label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
-                             .fore = Blue, .back = LightGreen, .font = Arial(27.75)});
+                             .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
 
     // Where two of them overlap, the one in front takes the click.
     arrangeFrontToBack({lblOrkest, picSaxofoon, Label3, picdirigent, pictrombone, pictrompet, picTuba, pichobo,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 #include "lesson/Instrumenten.h"
 
 // The interactive orchestra, the last screen of the lesson: a click on one of the eighteen

@@ -1,7 +1,8 @@
 #include "lesson/frmOrkest4a.h"
 
-#include "lesson/frmOrkest4.h"
 #include "app/Muziek.h"
+#include "app/OpenScreen.h"
+#include "lesson/frmOrkest4.h"
 
 frmOrkest4a::frmOrkest4a()
     : LessonScreen(QStringLiteral("frmOrkest4a"))
@@ -11,21 +12,21 @@ frmOrkest4a::frmOrkest4a()
     // The colour key lies in front of the plan's right edge, so the plan never covers its start.
     Image9 = picture({.name = "Image9", .place = {240, 1200, 7335, 6015}});
     label({.name = "Label1", .caption = "2.  de snaarinstrumenten", .place = {7200, 1440, 4455, 495},
-           .fore = Yellow, .back = Red, .font = Arial(18)});
+           .back = Red, .fore = Yellow, .font = Arial(18)});
     label({.name = "Label3", .caption = "3. de blaasinstrumenten", .place = {7200, 2160, 4455, 495},
-           .fore = DarkGreen, .back = Yellow, .font = Arial(18)});
+           .back = Yellow, .fore = DarkGreen, .font = Arial(18)});
     label({.name = "Label6", .caption = "HOUT", .place = {8760, 2640, 1455, 375},
-           .fore = DarkGreen, .back = Yellow, .font = Arial(18), .alignment = Qt::AlignHCenter});
+           .back = Yellow, .fore = DarkGreen, .font = Arial(18), .alignment = Qt::AlignHCenter});
     label({.name = "Label4", .caption = "4. de blaasinstrumenten", .place = {7200, 3000, 4455, 495},
-           .fore = DarkRed, .back = BrightGreen, .font = Arial(18)});
+           .back = BrightGreen, .fore = DarkRed, .font = Arial(18)});
     label({.name = "Label7", .caption = "KOPER", .place = {8760, 3480, 1455, 375},
-           .fore = DarkRed, .back = BrightGreen, .font = Arial(18), .alignment = Qt::AlignHCenter});
+           .back = BrightGreen, .fore = DarkRed, .font = Arial(18), .alignment = Qt::AlignHCenter});
     label({.name = "Label5", .caption = "5. de slaginstrumenten", .place = {7200, 4080, 4455, 495},
-           .fore = DarkBlue, .back = Magenta, .font = Arial(18)});
+           .back = Magenta, .fore = DarkBlue, .font = Arial(18)});
     label({.name = "Label8", .caption = "6. overige instrumenten", .place = {7440, 4800, 4215, 495},
-           .fore = DarkGreen, .back = LightOrange, .font = Arial(18)});
+           .back = LightOrange, .fore = DarkGreen, .font = Arial(18)});
     label({.name = "Label9", .caption = "1. de dirigent als leider van de groepen", .place = {7680, 5520, 3975, 855},
-           .fore = BrownOrange, .back = Teal, .font = Arial(18)});
+           .back = Teal, .fore = BrownOrange, .font = Arial(18)});
     Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545}});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
 }

@@ -1,9 +1,8 @@
 #include "wordlist/WordListFile.h"
 
 #include "core/DataPaths.h"
+#include "core/Log.h"
 #include "wordlist/TextStream.h"
-
-#include <QtDebug>
 
 namespace WordListFile {
 
@@ -18,7 +17,7 @@ WordList read(const QString& path)
     TextStream stream;
     if (found.isEmpty() || !stream.open(found)) {
         const QString reason = found.isEmpty() ? QStringLiteral("no such file") : stream.errorString();
-        qWarning("Word list not read: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+        qCWarning(lcWordList, "Word list not read: %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
         return {};
     }
 
@@ -38,7 +37,7 @@ WordList read(const QString& path)
         list.meanings.append(line.sliced(termEnd + 1, meaningEnd - termEnd - 1));
     }
     if (skipped > 0)
-        qWarning("Word list %s: %d line(s) without \"|\" skipped", qUtf8Printable(found), skipped);
+        qCWarning(lcWordList, "Word list %s: %d line(s) without \"|\" skipped", qUtf8Printable(found), skipped);
     return list;
 }
 

@@ -1,11 +1,27 @@
 #include "wordlist/WordListTrip.h"
 
 #include "app/frmStart.h"
+#include "app/OpenScreen.h"
 #include "wordlist/frmLijst.h"
 
-void openWordList(Screen& lessonScreen, const QString& returnCode)
+void openWordList(Screen& lessonScreen)
 {
-    Screen::openScreen(new frmLijst);
+    QString returnCode;
+    for (const WordListReturn& row : WordListReturns) {
+        if (lessonScreen.objectName() == QLatin1String(row.lessonScreen))
+            returnCode = QLatin1String(row.code);
+    }
+    openScreen(new frmLijst);
     frmStart::find()->txtLijst->setText(returnCode);
     lessonScreen.hideScreen();
+}
+
+void showLessonScreenOf(const QString& code)
+{
+    for (const WordListReturn& row : WordListReturns) {
+        if (code != QLatin1String(row.code))
+            continue;
+        if (Screen* screen = Screen::find(QLatin1String(row.lessonScreen)))
+            screen->showScreen();
+    }
 }

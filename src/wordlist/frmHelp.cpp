@@ -1,14 +1,14 @@
 #include "wordlist/frmHelp.h"
 
-#include "app/Texts.h"
 #include "app/frmStart.h"
+#include "kit/Texts.h"
 
 frmHelp::frmHelp()
     : Screen(QStringLiteral("frmHelp"), Look::Grey,
              QStringLiteral("Hulp bij het gebruik van : OPZOEKEN - MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/wordlist/texts/help.txt")),
-                      .place = {1560, 360, 9015, 5055}, .fore = Red, .back = LightYellow, .font = Arial(12),
+                      .place = {1560, 360, 9015, 5055}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .border = true, .scrollBars = ScrollBars::None, .locked = false, .tabStop = false,
                       .tabIndex = 2});
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},

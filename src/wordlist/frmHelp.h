@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 
 // Help for the word list: how to find a term. Opened from the word list, which it shows again
 // when it closes. The child may type in the text; that is gone when the screen closes.

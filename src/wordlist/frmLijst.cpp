@@ -1,42 +1,38 @@
 #include "wordlist/frmLijst.h"
 
-#include "app/ListBox.h"
-#include "app/MessageBoxes.h"
-#include "app/SimpleComboBox.h"
 #include "app/frmStart.h"
 #include "app/Muziek.h"
-#include "wordlist/WordListFile.h"
+#include "kit/ListBox.h"
+#include "kit/MessageBoxes.h"
+#include "kit/SimpleComboBox.h"
 #include "wordlist/frmHelp.h"
+#include "wordlist/WordListFile.h"
+#include "wordlist/WordListTrip.h"
 
 frmLijst::frmLijst()
     : Screen(QStringLiteral("frmLijst"), Look::Green)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
-           .fore = Blue, .back = LightGreen, .font = Arial(27.75)});
+           .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
     label({.name = "lblBoom", .caption = "Klik in de lijst op het woord dat je zoekt.", .place = {360, 720, 10095, 615},
-           .fore = DarkRed, .back = LightGreen, .font = Arial(26.25)});
+           .back = LightGreen, .fore = DarkRed, .font = Arial(26.25)});
 
-    cboZoek = new SimpleComboBox(designArea());
-    QPalette colours = cboZoek->palette();
-    colours.setColor(QPalette::Text, Red.toQColor());
-    colours.setColor(QPalette::Base, LightYellow.toQColor());
-    cboZoek->setPalette(colours);
-    place(cboZoek, "cboZoek", {360, 1440, 3855, 5790}, Arial(14.25), nullptr, true);
-    addToTabOrder(cboZoek, 3);
+    cboZoek = comboBox({.name = "cboZoek", .place = {360, 1440, 3855, 5790}, .back = LightYellow, .fore = Red,
+                        .font = Arial(14.25), .tabIndex = 3});
     connect(cboZoek, &SimpleComboBox::clicked, this, [this] { cboZoek_Click(); });
     connect(cboZoek, &SimpleComboBox::changed, this, [this] { cboZoek_Change(); });
 
     label({.name = "Label3", .caption = "Tik enkele beginletters in als je het woord niet ziet.",
-           .place = {4320, 1440, 7095, 495}, .fore = Red, .back = LightGreen, .font = Arial(14.25)});
+           .place = {4320, 1440, 7095, 495}, .back = LightGreen, .fore = Red, .font = Arial(14.25)});
     lblZoek = label({.name = "lblZoek", .caption = "Wil je de betekenis ervan ?", .place = {4320, 1920, 4815, 495},
-                     .fore = Blue, .back = LightGreen, .font = Arial(18), .visible = false});
+                     .back = LightGreen, .fore = Blue, .font = Arial(18), .visible = false});
     lblZoek2 = label({.name = "lblZoek2", .caption = "Klik dan even op ", .place = {4320, 2520, 3015, 495},
-                      .fore = Blue, .back = LightGreen, .font = Arial(18), .visible = false});
+                      .back = LightGreen, .fore = Blue, .font = Arial(18), .visible = false});
     cmdZoek = button({.name = "cmdZoek", .caption = "&ZOEKEN", .place = {7440, 2400, 1575, 615},
                       .style = ButtonStyle::Graphical, .face = Yellow, .font = Arial(15.75), .tabIndex = 0,
                       .visible = false, .enabled = false},
                      [this] { cmdZoek_Click(); });
-    txtZoek1 = textArea({.name = "txtZoek1", .place = {4320, 3120, 7335, 1935}, .fore = Red, .back = LightYellow,
+    txtZoek1 = textArea({.name = "txtZoek1", .place = {4320, 3120, 7335, 1935}, .back = LightYellow, .fore = Red,
                          .font = Arial(15.75), .border = true, .scrollBars = ScrollBars::None, .locked = true,
                          .tabStop = false, .tabIndex = 5, .visible = false});
     Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055}});
@@ -51,11 +47,8 @@ frmLijst::frmLijst()
                        .font = ArialRegular(15.75), .tabStop = false, .tabIndex = 6},
                       [this] { cmdEinde_Click(); });
 
-    lstKolom2 = new ListBox(designArea());
-    lstKolom2->hide();
-    lstKolom2->setFocusPolicy(Qt::NoFocus);
-    place(lstKolom2, "lstKolom2", {6960, 7800, 615, 300}, Arial(9.75), nullptr, true);
-    addToTabOrder(lstKolom2, 1);
+    lstKolom2 = listBox({.name = "lstKolom2", .place = {6960, 7800, 615, 300}, .back = LightGrey,
+                         .font = Arial(9.75), .tabStop = false, .tabIndex = 1, .visible = false});
 }
 
 void frmLijst::loadStep()
@@ -114,20 +107,6 @@ void frmLijst::cmdHelp_Click()
 
 void frmLijst::cmdEinde_Click()
 {
-    const QString code = frmStart::find()->txtLijst->text();
-    const auto showAgain = [](const char* lessonScreen) {
-        if (Screen* screen = Screen::find(QString::fromLatin1(lessonScreen)))
-            screen->showScreen();
-    };
-    if (code == QLatin1String("33"))
-        showAgain("frmOrkest1");
-    if (code == QLatin1String("34"))
-        showAgain("frmOrkest2");
-    if (code == QLatin1String("35"))
-        showAgain("frmOrkest3");
-    if (code == QLatin1String("36"))
-        showAgain("frmOrkest3b");
-    if (code == QLatin1String("37"))
-        showAgain("frmOrkest3c");
+    showLessonScreenOf(frmStart::find()->txtLijst->text());
     closeScreen();
 }

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "app/MessageBoxes.h"
-#include "app/Program.h"
+#include "kit/MessageBoxes.h"
+#include "kit/Program.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Program.h"
+#include "kit/Program.h"
 #include "app/frmEinde.h"
 #include "app/frmInleiding.h"
 #include "app/frmStart.h"

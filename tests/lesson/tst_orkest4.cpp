@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/OpenScreen.h"
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
 
@@ -41,7 +42,7 @@ void tst_Orkest4::init()
     start_ = showStartScreen();
     QVERIFY(QTest::qWaitForWindowActive(start_));
     orkest_ = new frmOrkest4;
-    Screen::openScreen(orkest_);
+    openScreen(orkest_);
     start_->hideScreen();
     // Large enough that the narrowest overlaps (15 twips) are more than a pixel wide.
     orkest_->showNormal();

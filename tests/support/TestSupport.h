@@ -3,7 +3,7 @@
 // What the screen tests share: players that report what they are told, a current directory
 // with sound files, and the moves of a child at the keyboard and the mouse.
 
-#include "app/Screen.h"
+#include "kit/Screen.h"
 #include "sound/MediaPlayer.h"
 
 #include <QStringList>

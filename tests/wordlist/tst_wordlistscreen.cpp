@@ -1,8 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/ListBox.h"
-#include "app/SimpleComboBox.h"
+#include "app/OpenScreen.h"
 #include "app/frmStart.h"
+#include "kit/ListBox.h"
+#include "kit/SimpleComboBox.h"
 #include "wordlist/WordListTrip.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/frmLijst.h"
@@ -46,10 +47,10 @@ QByteArray wordListFile(const QStringList& terms)
     return bytes;
 }
 
-// Stands for a lesson screen: a scrollable text and the word list button with its return code.
+// Stands for a lesson screen: a scrollable text and the word list button.
 class LessonScreen : public Screen {
 public:
-    LessonScreen(const QString& name, const QString& returnCode)
+    explicit LessonScreen(const QString& name)
         : Screen(name, Look::Green)
     {
         QString text;
@@ -59,7 +60,7 @@ public:
                           .scrollBars = ScrollBars::Vertical});
         cmdLijst = button({.name = "cmdLijst", .caption = "&WOORDEN- LIJST", .place = {360, 7440, 1335, 615},
                            .style = ButtonStyle::Graphical, .font = Arial(9.75), .tabStop = false},
-                          [this, returnCode] { openWordList(*this, returnCode); });
+                          [this] { openWordList(*this); });
     }
 
     TextArea* Text1;
@@ -110,7 +111,7 @@ private slots:
 
 private:
     // Opens the word list from a lesson screen with that name and code, by its button.
-    frmLijst* openFrom(const QString& lessonName = "frmOrkest1", const QString& code = "33");
+    frmLijst* openFrom(const QString& lessonName = "frmOrkest1");
     void chooseByClick(int position);
     bool isWaiting() const;
     bool isTermChosen(int position) const;
@@ -143,10 +144,10 @@ void tst_WordListScreen::cleanup()
     lijst_ = nullptr;
 }
 
-frmLijst* tst_WordListScreen::openFrom(const QString& lessonName, const QString& code)
+frmLijst* tst_WordListScreen::openFrom(const QString& lessonName)
 {
-    lesson_ = new LessonScreen(lessonName, code);
-    Screen::openScreen(lesson_);
+    lesson_ = new LessonScreen(lessonName);
+    openScreen(lesson_);
     start_->hideScreen();
     click(lesson_->cmdLijst);
     lijst_ = static_cast<frmLijst*>(Screen::find("frmLijst"));
@@ -187,7 +188,7 @@ bool tst_WordListScreen::isMeaningShown(int position) const
 
 void tst_WordListScreen::opensFromTheLessonScreenInTheStateWaiting()
 {
-    QVERIFY(openFrom("frmOrkest3b", "36"));
+    QVERIFY(openFrom("frmOrkest3b"));
 
     QCOMPARE(visibleScreens(), QStringList{"frmLijst"});
     QCOMPARE(start_->eenForm.data(), static_cast<Screen*>(lijst_));
@@ -440,7 +441,7 @@ void tst_WordListScreen::helpAndBackKeepTheWordListAsItWasLeft_data()
 void tst_WordListScreen::helpAndBackKeepTheWordListAsItWasLeft()
 {
     QFETCH(QString, leftAs);
-    QVERIFY(openFrom("frmOrkest2", "34"));
+    QVERIFY(openFrom("frmOrkest2"));
     const int fagot = int(fixtureTerms.indexOf("FAGOT"));
     if (leftAs == "typed") {
         click(editField());
@@ -554,9 +555,10 @@ void tst_WordListScreen::sluitenShowsAgainTheLessonScreenThatOpenedIt()
     // The other lesson screens exist, hidden: only the one that the code names comes back.
     for (const char* other : {"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c"}) {
         if (lesson != other)
-            (new LessonScreen(other, "00"))->loadWithoutShowing();
+            (new LessonScreen(other))->loadWithoutShowing();
     }
-    QVERIFY(openFrom(lesson, code));
+    QVERIFY(openFrom(lesson));
+    QCOMPARE(start_->txtLijst->text(), code);
     LessonScreen* opener = lesson_;
     QScrollBar* scroll = opener->Text1->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
