@@ -5,6 +5,7 @@
 
 int main(int argc, char* argv[])
 {
+    Program::catchTerminationSignals();
     QApplication app(argc, argv);
     Program::install(app);
 

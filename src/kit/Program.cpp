@@ -36,10 +36,10 @@ void installTranslations(QApplication& app)
         delete translator;
 }
 
-// Signals are turned into an event of the user-interface thread, where the end is safe.
-void installSignalHandling(QApplication& app)
+// The event of the user-interface thread that a caught signal becomes, where the end is safe.
+void watchSignalPipe(QApplication& app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    if (signalPipe[0] < 0)
         return;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
@@ -47,6 +47,14 @@ void installSignalHandling(QApplication& app)
         [[maybe_unused]] const auto got = ::read(signalPipe[0], &byte, 1);
         end();
     });
+}
+
+} // namespace
+
+void catchTerminationSignals()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -56,15 +64,14 @@ void installSignalHandling(QApplication& app)
     sigaction(SIGHUP, &action, nullptr);
 }
 
-} // namespace
-
 void install(QApplication& app)
 {
     QApplication::setApplicationName(ApplicationTitle);
     // Screens come and go; the program ends only from the farewell screen (or by the system).
     QApplication::setQuitOnLastWindowClosed(false);
     installTranslations(app);
-    installSignalHandling(app);
+    catchTerminationSignals();
+    watchSignalPipe(app);
     // A logout ends the program: the screens' refusal of close requests must not hold it up.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) { ending = true; });
 }

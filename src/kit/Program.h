@@ -5,6 +5,10 @@ class QApplication;
 // The program as a whole: its title, its language, and its end.
 namespace Program {
 
+// Catches the termination signals (TERM, INT, HUP) from the very start: one that comes before
+// the event loop runs ends the program as soon as it does, in order, with exit status 0.
+void catchTerminationSignals();
+
 // Prepares the application: the title "Miralude2", Qt's own translations for the system's
 // language (so message boxes say "Ja" and "Nee" on a Dutch desktop), and an orderly end on a
 // termination signal or a session logout.
