@@ -251,6 +251,7 @@ void TestMediaPlayer::soundEndsAtOnce()
     const std::size_t lastBefore = before - capture.firstFrame;
     const std::size_t firstAfter = after - capture.firstFrame;
     const std::size_t period = sound::AudioEngine::instance().periodFrames();
+    QVERIFY2(lastBefore >= period && capture.stereo.size() / 2 >= lastBefore, "the capture holds the period before");
     QVERIFY2(peakOfFrames(capture.stereo, lastBefore - period, lastBefore) > 0.01f, "sounding just before");
     QVERIFY2(silentFrom(capture.stereo, firstAfter), "silent at once");
     QVERIFY(capture.stereo.size() / 2 > firstAfter + period);
@@ -357,15 +358,18 @@ void TestMediaPlayer::playersSoundTogether()
 
     // What is left of the mix without the background is the sample, at its own start.
     const std::vector<float> music = decoded(path("long.wav"));
+    QVERIFY(firstSounding(mix) >= firstSounding(music));
     const std::size_t musicStart = firstSounding(mix) - firstSounding(music);
     std::vector<float> rest(mix.size());
-    for (std::size_t i = 2 * musicStart; i < mix.size(); ++i)
+    for (std::size_t i = 2 * musicStart; i < mix.size() && i - 2 * musicStart < music.size(); ++i)
         rest[i] = mix[i] - gainOf(-200) * music[i - 2 * musicStart];
     const std::vector<float> sample = decoded(path("short.mp3"));
     std::size_t sampleStart = musicStart + 1;
     while (sampleStart < rest.size() / 2 && std::abs(rest[2 * sampleStart]) < 1e-5f)
         ++sampleStart;
+    QVERIFY(sampleStart >= firstSounding(sample));
     sampleStart -= firstSounding(sample);
+    QVERIFY2(2 * sampleStart + sample.size() <= rest.size(), "the capture holds the whole sample");
     for (std::size_t i = 0; i < sample.size(); ++i)
         QVERIFY(std::abs(rest[2 * sampleStart + i] - sample[i]) < 1e-5f);
 }
