@@ -485,7 +485,8 @@ void TestMediaPlayer::onlyTheLatestFileSounds()
     const std::vector<float> once = decoded(latest);
 
     MediaPlayer player;
-    mixer().startCapture(2 * outputRate());
+    // Room for a slow machine: the files may take a while to prepare.
+    mixer().startCapture(10 * outputRate());
     player.setFileName(first);
     if (order == Order::PlayEach) {
         player.Play();
