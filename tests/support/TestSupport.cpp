@@ -164,6 +164,9 @@ void clickAt(QWidget* screen, QPoint where)
 
 void pressAlt(QWidget* window, char letter)
 {
+    // An access key works in the active window only; a screen just shown may not be active yet.
+    if (!window->window()->isActiveWindow())
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window->window());
     const auto key = static_cast<Qt::Key>(Qt::Key_A + (QChar::fromLatin1(letter).toUpper().unicode() - 'A'));
     QTest::keyClick(window, key, Qt::AltModifier);
 }
