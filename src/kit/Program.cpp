@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSessionManager>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
 
 #include <csignal>
@@ -79,7 +80,12 @@ void install(QApplication& app)
 void end()
 {
     ending = true;
-    QCoreApplication::exit(0);
+    // Before the event loop runs (a signal handled while the first screen is being shown),
+    // exit() would be forgotten: the end then comes as soon as the loop runs.
+    if (QThread::currentThread()->loopLevel() == 0)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    else
+        QCoreApplication::exit(0);
 }
 
 bool isEnding()
