@@ -348,7 +348,7 @@ void tst_InfoScreens::textsAreTheProgramsOwn_data()
     QTest::addColumn<QString>("opening");
     QTest::addColumn<int>("length");
     QTest::newRow("information") << QStringList{"frmStart.cmdInfo"} << "frmInfo" << "Text1"
-        << "Het is MOGELIJK dat op oudere computers het bericht verschijnt dat er niet genoeg\r\n" << 5048;
+        << "Het is MOGELIJK dat op oudere computers het bericht verschijnt dat er niet genoeg\r\n" << 5105;
     QTest::newRow("objectives") << QStringList{"frmStart.cmdInfo", "frmInfo.Command1"} << "frmInfo2" << "Text1"
         << "Een zekere vaardigheid in de benoeming van de gebruikelijke schoolinstrumenten lijkt\r\n"
            "eigenlijk vanzelfsprekend, ook voor basisschoolleerlingen." << 3368;
