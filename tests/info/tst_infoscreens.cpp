@@ -354,7 +354,7 @@ void tst_InfoScreens::textsAreTheProgramsOwn_data()
            "eigenlijk vanzelfsprekend, ook voor basisschoolleerlingen." << 3368;
     QTest::newRow("agreement") << QStringList{"frmStart.cmdVeldano"} << "frmGebruik" << "Text2"
         << "Deze regelt het downloaden van gegevens vanuit deze websites en het gebruik van de erop vermelde "
-           "E-mailadressen.\r\n" << 5207;
+           "E-mailadressen.\r\n" << 5213;
 }
 
 void tst_InfoScreens::textsAreTheProgramsOwn()
