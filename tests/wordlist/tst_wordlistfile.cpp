@@ -22,6 +22,7 @@ private slots:
     void findsTheFileInAnyLetterCase_data();
     void findsTheFileInAnyLetterCase();
     void leavesTheFileUntouched();
+    void shippedListIsWellFormed();
 
 private:
     // Writes `bytes` to `relative` under the test's folder, making folders as needed.
@@ -198,6 +199,53 @@ void tst_WordListFile::leavesTheFileUntouched()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
     QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
+}
+
+// The word list that ships in data/Data, as the program reads it: every line a term in
+// capitals, one "|" and a meaning, ended by CR LF; Windows-1252 with no byte outside the code
+// page and no UTF-8 read as Windows-1252 (its accented letters would come out as two
+// characters such as "Ã©"); the terms in the list's alphabetical order, which is the order of
+// the character codes: blank, digits, then A to Z (so "1E VIOOL" stands before "AKKOORD").
+void tst_WordListFile::shippedListIsWellFormed()
+{
+    const QString path = QStringLiteral(ROZ_SOURCE_DIR "/data/Data/Lijst.txt");
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.endsWith("\r\n"));
+    QByteArrayList lines = bytes.split('\n');
+    QVERIFY(lines.takeLast().isEmpty());
+
+    const WordList list = WordListFile::read(path);
+    QCOMPARE(list.terms.size(), lines.size());
+    QCOMPARE(list.meanings.size(), lines.size());
+
+    const QByteArray outsideTheCodePage("\x81\x8D\x8F\x90\x9D");
+    const QString dutchAccents = QString::fromUtf8("áàâäéèêëíìîïóòôöúùûüç");
+    const QRegularExpression termForm("^[A-Z0-9]([A-Z0-9 '-]*[A-Z0-9])?$");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        const QByteArray where = "line " + QByteArray::number(i + 1) + ": " + line.left(30);
+        QVERIFY2(line.endsWith('\r'), where.constData());
+        line.chop(1);
+        QVERIFY2(line.count('|') == 1, where.constData());
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            QVERIFY2(byte >= 0x20 && byte != 0x7F && !outsideTheCodePage.contains(c), where.constData());
+        }
+
+        const QString& term = list.terms[i];
+        const QString& meaning = list.meanings[i];
+        QCOMPARE(term.size() + 1 + meaning.size(), line.size());  // one character per byte
+        QVERIFY2(termForm.match(term).hasMatch(), qPrintable(term));
+        QVERIFY2(!meaning.isEmpty() && meaning.front().isUpper() && meaning.endsWith('.'), qPrintable(term));
+        QCOMPARE(meaning.trimmed(), meaning);
+        for (const QChar c : meaning)
+            QVERIFY2(c.unicode() < 0x80 || dutchAccents.contains(c), qPrintable(term + ": " + c));
+        if (i > 0)
+            QVERIFY2(list.terms[i - 1].compare(term, Qt::CaseSensitive) < 0,
+                     qPrintable(list.terms[i - 1] + " before " + term));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_WordListFile)

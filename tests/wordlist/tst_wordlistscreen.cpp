@@ -4,17 +4,20 @@
 #include "app/frmStart.h"
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
+#include "lesson/Instrumenten.h"
 #include "wordlist/WordListTrip.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/frmLijst.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 
 // The word list screen as a child uses it: choosing terms with the mouse and the keys, typing
 // first letters, the warning for a term without meaning, the trips to help and back to the
@@ -45,6 +48,13 @@ QByteArray wordListFile(const QStringList& terms)
     for (const QString& term : terms)
         bytes += term.toLatin1() + '|' + meaningOf(term).toLatin1() + "\r\n";
     return bytes;
+}
+
+// The word list that ships with the program, as it lies in data/Data.
+QByteArray shippedWordList()
+{
+    QFile file(QStringLiteral(ROZ_SOURCE_DIR "/data/Data/Lijst.txt"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Stands for a lesson screen: a scrollable text and the word list button.
@@ -108,6 +118,10 @@ private slots:
     void accessKeys();
     void zoekenHasNoAccessKeyWhileHidden();
     void tabCyclesThroughTheControlsInTheirOrder();
+    void instrumentsOfTheOrchestraAreFoundByTheirCaptions_data();
+    void instrumentsOfTheOrchestraAreFoundByTheirCaptions();
+    void everyShippedMeaningShowsWhole_data();
+    void everyShippedMeaningShowsWhole();
 
 private:
     // Opens the word list from a lesson screen with that name and code, by its button.
@@ -738,6 +752,89 @@ void tst_WordListScreen::tabCyclesThroughTheControlsInTheirOrder()
     QTest::keyClick(focus(), Qt::Key_Backtab);
     QCOMPARE(focus(), static_cast<QWidget*>(lijst_->cmdHelp));
     QVERIFY(isTermChosen(0));
+}
+
+void tst_WordListScreen::instrumentsOfTheOrchestraAreFoundByTheirCaptions_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("about");  // a part of the meaning, where it matters
+
+    // Each instrument under the name its caption gives it, without the article and the
+    // bracketed second name; the conductor's row names the whole orchestra, not an instrument.
+    for (const Instrument& instrument : Instrumenten) {
+        QString name = QString::fromUtf8(instrument.caption);
+        if (name.startsWith("het "))
+            continue;
+        name.remove(QRegularExpression("^de ")).remove(QRegularExpression(" \\(.*\\)$"));
+        QTest::addRow("%s", instrument.caption) << name << name.toUpper() << QString();
+    }
+    // What a child types after reading "de 1e viool" or "2e viool" on the orchestra screen.
+    QTest::newRow("1e") << "1e" << "1E VIOOL" << "de eerste groep violen";
+    QTest::newRow("1E") << "1E" << "1E VIOOL" << "de eerste groep violen";
+    QTest::newRow("2e") << "2e" << "2E VIOOL" << "de tweede groep violen";
+}
+
+// The shipped word list, as a child searches it for the names read on the orchestra screen.
+void tst_WordListScreen::instrumentsOfTheOrchestraAreFoundByTheirCaptions()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, term);
+    QFETCH(QString, about);
+
+    data_->addFile("Data/Lijst.txt", shippedWordList());
+    QVERIFY(openFrom());
+    const int position = lijst_->cboZoek->list()->items().indexOf(term);
+    QVERIFY2(position >= 0, qPrintable(term));
+
+    // From the end of the list, where the child had scrolled before.
+    ListBox* list = lijst_->cboZoek->list();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    click(editField());
+    QTest::keyClicks(editField(), typed);
+
+    // The term is brought into sight (to the top where the list can scroll that far)...
+    const QModelIndex item = list->model()->index(position, 0);
+    QVERIFY(list->viewport()->rect().contains(list->visualRect(item)));
+    if (list->verticalScrollBar()->value() < list->verticalScrollBar()->maximum())
+        QCOMPARE(lijst_->cboZoek->topIndex(), position);
+    // ... and a click on it, then "&ZOEKEN", shows its meaning.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(item).center());
+    QCOMPARE(lijst_->cboZoek->text(), term);
+    click(lijst_->cmdZoek);
+    QVERIFY(lijst_->txtZoek1->isVisible());
+    QVERIFY(!lijst_->txtZoek1->text().isEmpty());
+    QVERIFY2(lijst_->txtZoek1->text().contains(about), qPrintable(lijst_->txtZoek1->text()));
+}
+
+void tst_WordListScreen::everyShippedMeaningShowsWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    // At the design size and at twice it, where the fonts scale exactly with the boxes.
+    QTest::newRow("design size") << QSize(793, 545);
+    QTest::newRow("twice the design size") << QSize(1586, 1090);
+}
+
+// The meaning box has no scroll bar: the end of every meaning must be in sight.
+void tst_WordListScreen::everyShippedMeaningShowsWhole()
+{
+    QFETCH(QSize, window);
+    data_->addFile("Data/Lijst.txt", shippedWordList());
+    QVERIFY(openFrom());
+    lijst_->showNormal();
+    lijst_->resize(window);
+    QTest::qWait(20);
+
+    QVERIFY(lijst_->cboZoek->listCount() > 0);
+    TextArea* box = lijst_->txtZoek1;
+    for (int position = 0; position < lijst_->cboZoek->listCount(); ++position) {
+        chooseByClick(position);
+        click(lijst_->cmdZoek);
+        QVERIFY(box->isVisible());
+        QTextCursor end(box->document());
+        end.movePosition(QTextCursor::End);
+        QVERIFY2(box->viewport()->rect().contains(box->cursorRect(end)), qPrintable(lijst_->cboZoek->text()));
+    }
 }
 
 QTEST_MAIN(tst_WordListScreen)
