@@ -12,6 +12,8 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm libmpg123-dev libsndfile1-dev libsamplerate0-dev libsdl2-dev
   # regenerating the shipped sounds
   libmp3lame-dev
+  # regenerating the shipped pictures
+  qt6-svg-dev libgif-dev
   # benchmarks
   libbenchmark-dev
 )
