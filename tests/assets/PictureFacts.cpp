@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 struct Bytes {
@@ -176,6 +178,14 @@ std::optional<WmfFacts> readWmf(const QByteArray& bytes)
             return b.at == bytes.size() ? std::optional(f) : std::nullopt;
     }
     return std::nullopt;  // no end record
+}
+
+std::uint32_t largestRecordFound(const WmfFacts& wmf)
+{
+    std::uint32_t largest = 0;
+    for (const WmfRecord& r : wmf.records)
+        largest = std::max(largest, r.words);
+    return largest;
 }
 
 std::optional<IconFacts> readIcon(const QByteArray& bytes)

@@ -53,6 +53,7 @@ struct WmfFacts {
     std::vector<WmfRecord> records;  // up to and with the end record
 };
 std::optional<WmfFacts> readWmf(const QByteArray& bytes);
+std::uint32_t largestRecordFound(const WmfFacts& wmf);  // in words, as found
 
 struct IconFacts {
     int images = 0;

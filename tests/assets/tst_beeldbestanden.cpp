@@ -120,10 +120,7 @@ void BeeldBestanden::madeFiles()
         QVERIFY(wmf->checksumOk);
         QCOMPARE(wmf->headerWords, 9);
         QCOMPARE(wmf->sizeWords, std::uint32_t((bytes.size() - 22) / 2));
-        std::uint32_t largest = 0;
-        for (const WmfRecord& r : wmf->records)
-            largest = std::max(largest, r.words);
-        QCOMPARE(wmf->largestRecord, largest);
+        QCOMPARE(wmf->largestRecord, largestRecordFound(*wmf));
     } else if (format == "ico") {
         QCOMPARE(bytes.size(), 766);
         const auto icon = readIcon(bytes);

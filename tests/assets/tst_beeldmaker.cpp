@@ -406,10 +406,7 @@ void BeeldMaker::metafileHeaders()
     QCOMPARE(wmf->headerWords, 9);
     QCOMPARE(wmf->version, 0x0300);
     QCOMPARE(wmf->sizeWords, std::uint32_t((bytes.size() - 22) / 2));
-    std::uint32_t largest = 0;
-    for (const WmfRecord& r : wmf->records)
-        largest = std::max(largest, r.words);
-    QCOMPARE(wmf->largestRecord, largest);
+    QCOMPARE(wmf->largestRecord, largestRecordFound(*wmf));
     QCOMPARE(wmf->records.back().function, record::kEof);
     const Playback p = play(*wmf);
     QVERIFY2(p.problems.isEmpty(), qPrintable(p.problems.join(", ")));
