@@ -149,8 +149,10 @@ QString manifestText(const std::vector<PictureRow>& rows, const QString& assetsD
         "| picture | made file | made from | where the drawing comes from |\n"
         "|---|---|---|---|\n");
     for (const PictureRow& row : rows) {
-        const QString from = row.options.isEmpty() ? row.source : row.source + QStringLiteral(" (") + row.options.join(QStringLiteral("; ")) + QLatin1Char(')');
-        text += QStringLiteral("| %1 | `%2` | `%3` | %4 |\n").arg(row.name, row.file, from, provenance(row, assetsDir));
+        QString from = QLatin1Char('`') + row.source + QLatin1Char('`');
+        if (!row.options.isEmpty())
+            from += QStringLiteral(", ") + row.options.join(QStringLiteral("; "));
+        text += QStringLiteral("| %1 | `%2` | %3 | %4 |\n").arg(row.name, row.file, from, provenance(row, assetsDir));
     }
     return text;
 }
