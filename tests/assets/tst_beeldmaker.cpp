@@ -584,6 +584,7 @@ void BeeldMaker::refusedDrawings_data()
     QTest::newRow("clip path") << svg(box, R"x(<rect width="9" height="9" clip-path="url(#c)"/>)x") << "clip";
     QTest::newRow("named colour") << svg(box, R"x(<rect width="9" height="9" fill="red"/>)x") << "#rrggbb";
     QTest::newRow("use") << svg(box, R"x(<use href="#a"/>)x") << "<use>";
+    QTest::newRow("nested svg") << svg(box, R"x(<svg viewBox="0 0 9 9"><rect width="9" height="9"/></svg>)x") << "<svg> inside";
     QTest::newRow("no source comment") << svg(box, "<rect width=\"9\" height=\"9\"/>", "") << "<!-- source:";
     QTest::newRow("another comment first") << svg(box, "<rect width=\"9\" height=\"9\"/>", "<!-- a violin -->") << "<!-- source:";
     QTest::newRow("empty source") << svg(box, "<rect width=\"9\" height=\"9\"/>", "<!-- source: -->") << "<!-- source:";

@@ -144,6 +144,8 @@ public:
             return;
         }
         const bool isDefs = tag == QLatin1String("defs");
+        if (tag == QLatin1String("svg") && !e.parentNode().isDocument())
+            fail(e, QStringLiteral("<svg> inside the drawing: %1").arg(whyNotElement(tag)));
         if (!isDefs && !kShapeAttributes.contains(tag))
             fail(e, QStringLiteral("<%1>: %2").arg(tag, whyNotElement(tag)));
 

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace beeld {
@@ -145,7 +146,10 @@ private:
             stroke.pen.colour = pen.color().rgb();
             if (!pen.isCosmetic()) {
                 const double scale = std::sqrt(std::abs(t.determinant()));
-                stroke.pen.width = std::max(1, int(std::lround(pen.widthF() * scale)));
+                const double width = pen.widthF() * scale;
+                if (!(width < 32767.0))
+                    refuse(QStringLiteral("a stroke %1 units wide, beyond the 16-bit pen width").arg(width));
+                stroke.pen.width = std::clamp(int(std::lround(width)), 1, 32767);
                 stroke.pen.style = std::uint16_t(
                     (pen.capStyle() == Qt::FlatCap ? kEndCapFlat : pen.capStyle() == Qt::SquareCap ? kEndCapSquare : 0) |
                     (pen.joinStyle() == Qt::BevelJoin ? kJoinBevel : pen.joinStyle() == Qt::RoundJoin ? 0 : kJoinMiter));

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     }
     try {
         return run(assets, root, only);
-    } catch (const Refused& e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "roz_make_pictures: %s\n", e.what());
         return 1;
     }
