@@ -51,7 +51,8 @@ global_settings {
   // For looking at the figures from nearby while working on them
   // (Declare=Close_X=.. Declare=Close_Y=.. Declare=Close_Z=..).
   #declare Close_Up = < Close_X, Close_Y, Close_Z >;
-  camera { location Close_Up + < 0, 0.4, -3.5 > right x * Shown_Aspect angle 30 look_at Close_Up }
+  #ifndef (Close_D) #declare Close_D = 3.5; #end
+  camera { location Close_Up + < 0, 0.4, -1 > * Close_D right x * Shown_Aspect angle 30 look_at Close_Up }
 #else
 camera {
   perspective
@@ -82,6 +83,10 @@ camera {
 Stage_Lamp(< -6, 10, -6 >, < -0.5, 0.8, 2.0 >, 1.25)
 Stage_Lamp(< 6, 10, -6 >, < 0.5, 0.8, 2.0 >, 1.25)
 Stage_Lamp(< 0, 11, 2.5 >, < 0, 0, 2.5 >, 0.7)
+// A soft fill from the hall, as a photographer's lamp gives: it lights the
+// faces and the fronts of the instruments. It stands low and to the side of
+// the camera, so that the flat fingerboards facing the camera do not mirror it.
+light_source { Camera_At + < -3.5, -1.2, 0.5 >, < 1.0, 0.95, 0.88 > * 0.22 * Lamps shadowless fade_distance 8 fade_power 1 }
 // Wall washers: pools of warm light on the back wall.
 #declare Back_Z = 6.9;
 #local I = -3;
@@ -129,6 +134,7 @@ Walls(Stage_Centre, Back_Z - Stage_Centre.z, 1.2 + 1.4)
 #declare Fl = 5; #declare Ob = 6; #declare Cl = 7; #declare Fg = 8;
 #declare Hn = 9; #declare Tp = 10; #declare Tb = 11; #declare Tu = 12;
 #declare Timp = 13; #declare Drum = 14; #declare Hp = 15;
+#declare Sn = 16; #declare Cym = 17;
 
 #macro Player_Of(Kind)
   #switch (Kind)
@@ -147,11 +153,13 @@ Walls(Stage_Centre, Back_Z - Stage_Centre.z, 1.2 + 1.4)
     #case (Timp) Timpanist() #break
     #case (Drum) Drummer() #break
     #case (Hp) Harpist() #break
+    #case (Sn) Snare_Drummer() #break
+    #case (Cym) Cymbal_Player() #break
   #end
 #end
 
 // Sections: kind, row radius, floor height, first and last angle, players.
-#declare Sections = array[18][6] {
+#declare Sections = array[21][6] {
   // Row 1: first violins on the left, violas on the right.
   { Vn,   1.90, 0.00, -80, -14, 5 },
   { Va,   1.90, 0.00,  14,  80, 5 },
@@ -165,6 +173,7 @@ Walls(Stage_Centre, Back_Z - Stage_Centre.z, 1.2 + 1.4)
   { Fl,   3.80, 0.30, -21,  -7, 2 },
   { Ob,   3.80, 0.30,   7,  21, 2 },
   { Va,   3.80, 0.30,  42,  56, 2 },
+  { Vc,   3.80, 0.30,  66,  78, 2 },
   // Row 4: horns on the left, clarinets and bassoons in the middle, the
   // double basses standing at the right.
   { Hn,   4.75, 0.60, -54, -26, 4 },
@@ -175,9 +184,11 @@ Walls(Stage_Centre, Back_Z - Stage_Centre.z, 1.2 + 1.4)
   { Tp,   5.65, 0.90, -22,  -8, 3 },
   { Tb,   5.65, 0.90,   2,  16, 3 },
   { Tu,   5.65, 0.90,  25,  25, 1 },
-  // Row 6: kettledrums in the middle, the bass drum to the right.
+  // Row 6: kettledrums in the middle, more percussion either side.
   { Timp, 6.50, 1.20, -10, -10, 1 },
-  { Drum, 6.50, 1.20,  20,  20, 1 }
+  { Drum, 6.50, 1.20,  20,  20, 1 },
+  { Sn,   6.50, 1.20, -36, -36, 1 },
+  { Cym,  6.50, 1.20,  34,  34, 1 }
 }
 
 #local S = 0;

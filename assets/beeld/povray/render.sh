@@ -7,7 +7,8 @@
 #
 #   sh assets/beeld/povray/render.sh
 #
-# About four minutes on one core; needs Debian's povray (3.7) and python3.
+# About six minutes of one core (340 s of CPU time); needs Debian's povray (3.7)
+# and python3.
 set -eu
 
 cd "$(dirname "$0")"
