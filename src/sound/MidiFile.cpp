@@ -1,5 +1,7 @@
 #include "sound/MidiFile.h"
 
+#include "sound/Limits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +125,8 @@ std::uint64_t readTrack(ByteReader track, std::vector<TimedEvent>& events, std::
             MidiEvent event{0, status, dataByte(track), 0};
             if (dataBytesOf(status) == 2)
                 event.data2 = dataByte(track);
+            if (events.size() == kMaxMidiEvents)
+                throw MalformedMidi{QStringLiteral("more than %1 notes and controls").arg(kMaxMidiEvents)};
             events.push_back({tick, event});
         } else if (status == 0xF0 || status == 0xF7) {
             runningStatus = 0;
@@ -220,6 +224,11 @@ MidiSequence readFile(const QByteArray& bytes, int sampleRate)
     std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) { return a.tick < b.tick; });
     std::stable_sort(tempi.begin(), tempi.end(), [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
 
+    // The length first: it bounds every event's time, so that none overflows a frame count.
+    const double seconds = TickClock(division, tempi).secondsAt(endTick);
+    if (seconds > kMaxTrackSeconds)
+        throw MalformedMidi{QStringLiteral("it lasts longer than the %1 minutes a piece may last").arg(kMaxTrackSeconds / 60)};
+
     TickClock clock(division, std::move(tempi));
     const auto frameAt = [&](std::uint64_t tick) {
         return static_cast<std::uint64_t>(std::llround(clock.secondsAt(tick) * sampleRate));
@@ -232,6 +241,9 @@ MidiSequence readFile(const QByteArray& bytes, int sampleRate)
         sequence.events.push_back(event);
     }
     sequence.passFrames = frameAt(endTick);
+    // A pass that takes no time would be repeated without end, and sounds anyway not at all.
+    if (sequence.passFrames == 0)
+        throw MalformedMidi{QStringLiteral("the piece lasts no time")};
     return sequence;
 }
 

@@ -25,7 +25,9 @@ struct MidiSequence {
 };
 
 // Reads a Standard MIDI File (format 0, 1 or 2) and times its channel messages at `sampleRate`
-// frames per second, following the tempo map. On failure returns nothing and says why in `error`.
+// frames per second, following the tempo map. A file with more than kMaxMidiEvents channel
+// messages, or one whose pass lasts no time or longer than kMaxTrackSeconds, is refused.
+// On failure returns nothing and says why in `error`.
 std::optional<MidiSequence> parseMidiFile(const QByteArray& bytes, int sampleRate, QString& error);
 
 } // namespace sound

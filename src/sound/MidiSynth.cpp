@@ -89,30 +89,41 @@ MidiSynth::~MidiSynth()
 void MidiSynth::pinChannelInstruments()
 {
     const int channels = fluid_synth_count_midi_channels(synth_);
-    for (int channel = 0; channel < channels; ++channel) {
-        if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel)) {
-            fluid_synth_pin_preset(synth_, fluid_sfont_get_id(fluid_preset_get_sfont(preset)),
-                                   fluid_preset_get_banknum(preset), fluid_preset_get_num(preset));
-        }
+    for (int channel = 0; channel < channels; ++channel)
+        pinInstrumentOf(channel);
+}
+
+void MidiSynth::pinInstrumentOf(int channel)
+{
+    if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel)) {
+        fluid_synth_pin_preset(synth_, fluid_sfont_get_id(fluid_preset_get_sfont(preset)),
+                               fluid_preset_get_banknum(preset), fluid_preset_get_num(preset));
     }
 }
 
-void MidiSynth::pinInstrumentsOf(const MidiSequence& sequence)
+bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, const Cancelled& cancelled)
 {
     // Walks the piece's bank and program changes through the synth itself, so that its own
     // rules (drum channel, missing presets) choose the instruments that playing will choose.
+    // Reading an instrument's samples can take a while: the walk stops when it is no longer wanted.
     fluid_synth_system_reset(synth_);
+    bool whole = true;
     for (const MidiEvent& event : sequence.events) {
         const int channel = event.status & 0x0F;
         const int kind = event.status & 0xF0;
         if (kind == 0xB0 && (event.data1 == 0 || event.data1 == 32)) {
             fluid_synth_cc(synth_, channel, event.data1, event.data2);
         } else if (kind == 0xC0) {
+            if (cancelled && cancelled()) {
+                whole = false;
+                break;
+            }
             fluid_synth_program_change(synth_, channel, event.data1);
-            pinChannelInstruments();
+            pinInstrumentOf(channel);
         }
     }
     fluid_synth_system_reset(synth_);
+    return whole;
 }
 
 void MidiSynth::restart()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/Limits.h"
 #include "sound/MidiFile.h"
 
 #include <QString>
@@ -28,7 +29,8 @@ public:
     static QString soundFontPath();
 
     // Reads and pins every instrument that `sequence` selects. Never while the synth renders.
-    void pinInstrumentsOf(const MidiSequence& sequence);
+    // Returns false when `cancelled` stopped it before the last instrument.
+    bool pinInstrumentsOf(const MidiSequence& sequence, const Cancelled& cancelled = {});
 
     // Used while playing (no allocation, no file access):
 
@@ -43,6 +45,7 @@ public:
 private:
     MidiSynth(fluid_settings_t* settings, fluid_synth_t* synth);
     void pinChannelInstruments();
+    void pinInstrumentOf(int channel);
 
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;

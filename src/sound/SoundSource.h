@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/Limits.h"
 #include "sound/MidiSynth.h"
 #include "sound/SampleFile.h"
 
@@ -38,15 +39,16 @@ struct SoundFile {
 };
 
 // Finds the file that `path` names (in any letter case) and tells its kind from its extension.
-// Reads no file, so it is quick enough for the user-interface thread. On failure returns
-// nothing and says why in `error`.
+// Reads no file, so it is quick enough for the user-interface thread. On failure (no such file,
+// a folder or a device in its place, an extension of no sound kind) returns nothing and says
+// why in `error`.
 std::optional<SoundFile> findSoundFile(const QString& path, QString& error);
 
 // Opens a found file for playing at `sampleRate`: samples are decoded whole, a MIDI file is
 // played live on `synth`, which is made when it is first needed. This reads the file (and the
-// SoundFont) and can take a quarter of a second. The synth must not be rendering meanwhile.
-// On failure returns nothing and says why in `error`.
+// SoundFont) and can take a quarter of a second; it stops early once `cancelled` says so. The
+// synth must not be rendering meanwhile. On failure returns nothing and says why in `error`.
 std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate, std::shared_ptr<MidiSynth>& synth,
-                                           QString& error);
+                                           QString& error, const Cancelled& cancelled = {});
 
 } // namespace sound

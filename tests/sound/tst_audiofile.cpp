@@ -1,6 +1,7 @@
 #include "SoundFixtures.h"
 #include "sound/AudioFile.h"
 #include "sound/MidiFile.h"
+#include "sound/SampleFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -99,17 +100,102 @@ private slots:
         }
     }
 
+    // The reason names what is really wrong: what the file holds, the rate, the length.
     void refusesBrokenFiles_data()
     {
         QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
         for (const fixtures::BrokenFile& file : fixtures::writeBrokenFiles(dir_.path()))
-            QTest::newRow(file.name.constData()) << file.path;
+            QTest::newRow(file.name.constData()) << file.path << file.why;
     }
     void refusesBrokenFiles()
     {
         QFETCH(QString, path);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot decode \"" + QRegularExpression::escape(path) + "\": .+"));
+        QFETCH(QString, why);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^cannot decode \"" + QRegularExpression::escape(path) + "\": " + why + "$"));
         QVERIFY(!decodeWholeFile(path, kRate));
+    }
+
+    // A header that claims far more than the file holds: what is there is played, and the
+    // memory taken follows the file, not the claim.
+    void decodesWhatTheFileHoldsWhateverItsHeaderSays_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const std::vector<float> tone = fixtures::sine(kRate / 2, 1, kRate, 440, 0.5f);
+
+        const QString flac = dir_.filePath(QStringLiteral("tone.flac"));
+        fixtures::writeFlac(flac, tone, 1, kRate);
+        QFile flacFile(flac);
+        QVERIFY(flacFile.open(QIODevice::ReadOnly));
+        QByteArray bigFlac = flacFile.readAll();
+        // STREAMINFO's total sample count, the low 36 bits of bytes 18 to 25: 2^36 - 1.
+        bigFlac[21] = char(bigFlac[21] | 0x0F);
+        for (int i = 22; i < 26; ++i)
+            bigFlac[i] = char(0xFF);
+
+        QTest::newRow("FLAC under a .wav name, claiming 2^36 frames") << "lying.wav" << bigFlac;
+    }
+    void decodesWhatTheFileHoldsWhateverItsHeaderSays()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = dir_.filePath(name);
+        fixtures::writeBytes(path, bytes);
+        QString error;
+        const auto decoder = sound::SampleDecoder::open(path, sound::SoundKind::Wav, kRate, error);
+        QVERIFY2(decoder && decoder->declaredFrames() > 500'000'000, "the header claims the length it was given");
+
+        const std::optional<std::vector<float>> decoded = decodeWholeFile(path, kRate);
+        QVERIFY(decoded);
+        QCOMPARE(framesOf(*decoded), std::size_t(kRate / 2));
+        QVERIFY(decoded->capacity() < 2 * framesOf(*decoded) * 2);
+    }
+
+    // The decoder the loader uses hands the file out in pieces of any size, and again from
+    // the beginning; together they are the whole file.
+    void decodesPieceByPieceAndAgainFromTheBeginning_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("piece");
+        QTest::newRow("output rate, pieces of 1000") << kRate << 1000;
+        QTest::newRow("resampled, pieces of 1") << 22050 << 1;
+        QTest::newRow("resampled, pieces of 70000") << 48000 << 70000;
+    }
+    void decodesPieceByPieceAndAgainFromTheBeginning()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, piece);
+        const QString path = dir_.filePath(QStringLiteral("pieces.wav"));
+        fixtures::writeWav(path, fixtures::sine(rate * 3 / 10, 2, rate, 330, 0.5f), 2, rate);
+        const std::optional<std::vector<float>> whole = decodeWholeFile(path, kRate);
+        QVERIFY(whole);
+
+        QString error;
+        const std::unique_ptr<sound::SampleDecoder> decoder = sound::SampleDecoder::open(path, sound::SoundKind::Wav, kRate, error);
+        QVERIFY2(decoder, qPrintable(error));
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<float> pieces;
+            std::vector<float> buffer(2 * static_cast<std::size_t>(piece));
+            for (int read; (read = decoder->read(buffer.data(), piece)) > 0;)
+                pieces.insert(pieces.end(), buffer.begin(), buffer.begin() + 2 * read);
+            QCOMPARE(pieces.size(), whole->size());
+            QVERIFY(pieces == *whole);
+            QVERIFY(decoder->rewind());
+        }
+    }
+
+    void decodingStopsWhenCancelled()
+    {
+        const QString path = dir_.filePath(QStringLiteral("long.wav"));
+        fixtures::writeWav(path, fixtures::sine(20 * kRate, 1, kRate / 2, 440, 0.5f), 1, kRate / 2);
+        int asked = 0;
+        QString error;
+        const auto decoded = sound::decodeSampleFile(path, sound::SoundKind::Wav, kRate, error, [&] { return ++asked > 3; });
+        QVERIFY(!decoded);
+        QCOMPARE(error, QStringLiteral("cancelled"));
+        QCOMPARE(asked, 4);
     }
 
 private:

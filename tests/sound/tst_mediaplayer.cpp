@@ -90,6 +90,21 @@ QString differenceFromTheBeginning(const std::vector<float>& capture, const std:
     return differenceFromRepeats(capture, start, beginning, 1, 1.0f);
 }
 
+// Keeps the output running with a silent sound, so that a capture shows silence rather than
+// nothing: with nothing to play, the output rests and mixes nothing.
+class OutputKeptRunning {
+public:
+    explicit OutputKeptRunning(const QString& silence)
+    {
+        player_.setPlayCount(0);
+        player_.setFileName(silence);
+        player_.Play();
+    }
+
+private:
+    MediaPlayer player_;
+};
+
 enum class Ending { Stop, NewFileName, Destroyed };
 enum class Order { SetBoth, PlayEach };
 
@@ -142,6 +157,7 @@ void TestMediaPlayer::initTestCase()
     fixtures::writeWav(path("long.wav"), fixtures::sine(3 * rate, 2, rate, 330, 0.4f), 2, rate);
     fixtures::writeWav(path("tick.wav"), fixtures::sine(rate / 40, 2, rate, 880, 0.3f), 2, rate);
     fixtures::writeWav(path("other.wav"), fixtures::sine(rate, 1, rate, 550, 0.3f), 1, rate);
+    fixtures::writeWav(path("silence.wav"), std::vector<float>(rate / 10), 1, rate);
     // Large samples, which take the loader some tens of milliseconds: an MP3 of ten seconds and
     // a WAV of twenty seconds at half the output's rate.
     fixtures::writeMp3(path("large.mp3"), fixtures::sine(10 * rate, 2, rate, 440, 0.4f), 2, rate);
@@ -377,19 +393,23 @@ void TestMediaPlayer::playersSoundTogether()
 void TestMediaPlayer::brokenFileLeavesThePlayerSilent_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("why");
     for (const fixtures::BrokenFile& file : fixtures::writeBrokenFiles(dir_.path()))
-        QTest::newRow(file.name.constData()) << file.path;
+        QTest::newRow(file.name.constData()) << file.path << file.why;
 }
 
+// One line that names the real cause, and a silent, stopped player.
 void TestMediaPlayer::brokenFileLeavesThePlayerSilent()
 {
     QFETCH(QString, file);
+    QFETCH(QString, why);
+    const OutputKeptRunning running(path("silence.wav"));
 
     MediaPlayer player;
     player.setFileName(path("long.wav"));
     player.Play();
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot play \"" + QRegularExpression::escape(file) + "\": .+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot play \"" + QRegularExpression::escape(file) + "\": " + why + "$"));
     player.setFileName(file);
     mixer().startCapture(outputRate());
     // Played at once, while the loader may still be finding out.

@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <lame.h>
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
+#include <tuple>
 
 namespace fixtures {
 namespace {
@@ -106,17 +109,59 @@ std::vector<float> sine(int frames, int channels, int rate, double hz, float amp
     return samples;
 }
 
-void writeWav(const QString& path, const std::vector<float>& samples, int channels, int rate)
+namespace {
+
+void writeSndfile(const QString& path, const std::vector<float>& samples, int channels, int rate, int format)
 {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         throw std::runtime_error(sf_strerror(nullptr));
     sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
     sf_close(file);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(file.errorString().toStdString());
+    return file.readAll();
+}
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+void writeWav(const QString& path, const std::vector<float>& samples, int channels, int rate)
+{
+    writeSndfile(path, samples, channels, rate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+}
+
+void writeFloatWav(const QString& path, const std::vector<float>& samples, int channels, int rate)
+{
+    writeSndfile(path, samples, channels, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+}
+
+void writeFlac(const QString& path, const std::vector<float>& samples, int channels, int rate)
+{
+    writeSndfile(path, samples, channels, rate, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+}
+
+QByteArray withSampleRate(QByteArray wav, std::uint32_t rate)
+{
+    // The canonical header: the rate at byte 24, the byte rate at 28, the frame size at 32.
+    const std::uint32_t frameBytes = std::uint8_t(wav[32]) | std::uint8_t(wav[33]) << 8;
+    putLittleEndian(wav, 24, rate);
+    putLittleEndian(wav, 28, rate * frameBytes);
+    return wav;
 }
 
 void writeMp3(const QString& path, const std::vector<float>& samples, int channels, int rate)
@@ -156,9 +201,7 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
 {
     const QString wav = folder + QStringLiteral("/good.wav");
     writeWav(wav, sine(4410, 1, 44100, 440, 0.5f), 1, 44100);
-    QFile wavFile(wav);
-    wavFile.open(QIODevice::ReadOnly);
-    const QByteArray wavBytes = wavFile.readAll();
+    const QByteArray wavBytes = readBytes(wav);
     const QByteArray midi = midiFile(0, 480, {MidiTrack().noteOn(0, 0, 60, 100).noteOff(480, 0, 60).chunk()});
     QByteArray noise(16384, Qt::Uninitialized);
     std::uint32_t state = 12345;
@@ -166,30 +209,58 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
         state = state * 1664525u + 1013904223u; // a fixed noise, the same in every run
         byte = char(state >> 24);
     }
+    // Thirteen seconds at 44.1 kHz: at 4410 Hz they would last 130 s.
+    writeWav(folder + QStringLiteral("/thirteen seconds.wav"), sine(13 * 44100, 1, 44100, 440, 0.5f), 1, 44100);
+    const QByteArray longer = readBytes(folder + QStringLiteral("/thirteen seconds.wav"));
+    // One frame at 192 kHz: less than one frame at the output's rate.
+    writeWav(folder + QStringLiteral("/frame.wav"), sine(1, 1, 192000, 440, 0.5f), 1, 192000);
+    std::vector<float> notANumber = sine(4410, 1, 44100, 440, 0.5f);
+    notANumber[100] = std::numeric_limits<float>::quiet_NaN();
+    writeFloatWav(folder + QStringLiteral("/nan.wav"), notANumber, 1, 44100);
+    // A MIDI file past the size a MIDI file may have: a long track of notes.
+    MidiTrack notes;
+    for (int i = 0; i < 700'000; ++i)
+        notes.noteOn(1, 0, 60, 100).noteOff(1, 0, 60);
+    const QByteArray large = midiFile(0, 480, {notes.chunk()});
+    // Only an end of track: a pass that takes no time.
+    const QByteArray instant = midiFile(0, 480, {MidiTrack().noteOn(0, 0, 60, 100).chunk()});
 
-    const std::vector<std::pair<QByteArray, QByteArray>> written = {
-        {"empty.mid", {}},
-        {"empty.mp3", {}},
-        {"empty.wav", {}},
-        {"text.mid", "This is not music.\n"},
-        {"noise.mid", noise},
-        {"noise.mp3", noise},
-        {"noise.wav", noise},
-        {"cut.mid", midi.left(midi.size() - 6)},
-        {"cut.wav", wavBytes.left(30)},
-        {"midi.wav", midi},
-        {"wave.mid", wavBytes},
-        {"wave.ogg", wavBytes},
+    const QString any = QStringLiteral(".+");
+    const auto exactly = [](const char* why) { return QRegularExpression::escape(QLatin1String(why)); };
+    const std::vector<std::tuple<QByteArray, QByteArray, QString>> written = {
+        {"empty.mid", {}, exactly("the file is empty")},
+        {"empty.mp3", {}, exactly("the file is empty")},
+        {"empty.wav", {}, exactly("the file is empty")},
+        {"text.mid", "This is not music.\n", exactly("a text file under a .mid name")},
+        {"noise.mid", noise, exactly("not a MIDI file")},
+        {"noise.mp3", noise, any},
+        {"noise.wav", noise, any},
+        {"cut.mid", midi.left(midi.size() - 6), exactly("truncated")},
+        {"cut.wav", wavBytes.left(30), any},
+        {"midi.wav", midi, exactly("a MIDI file under a .wav name")},
+        {"midi.mp3", midi, exactly("a MIDI file under a .mp3 name")},
+        {"wave.mid", wavBytes, exactly("a WAV file under a .mid name")},
+        {"wave.mp3", wavBytes, exactly("a WAV file under a .mp3 name")},
+        {"wave.ogg", wavBytes, exactly("not a .mid, .mp3 or .wav file")},
+        {"rate 1 Hz.wav", withSampleRate(wavBytes, 1), exactly("its sample rate of 1 Hz cannot be played")},
+        {"rate 100 Hz.wav", withSampleRate(wavBytes, 100), exactly("its sample rate of 100 Hz cannot be played")},
+        {"rate 2000 Hz.wav", withSampleRate(wavBytes, 2000), exactly("its sample rate of 2000 Hz cannot be played")},
+        {"rate 4410 Hz, lasting too long.wav", withSampleRate(longer, 4410),
+         exactly("it lasts longer than the 120 seconds a sample may last")},
+        {"one frame at 192 kHz.wav", readBytes(folder + QStringLiteral("/frame.wav")), exactly("no sound in the file")},
+        {"not a number.wav", readBytes(folder + QStringLiteral("/nan.wav")), exactly("the file holds samples that are not numbers")},
+        {"larger than 4 MB.mid", large, exactly("it is larger than the 4 MB a MIDI file may be")},
+        {"no time.mid", instant, exactly("the piece lasts no time")},
     };
     std::vector<BrokenFile> files;
-    for (const auto& [name, bytes] : written) {
+    for (const auto& [name, bytes, why] : written) {
         writeBytes(folder + '/' + QString::fromLatin1(name), bytes);
-        files.push_back({name, folder + '/' + QString::fromLatin1(name)});
+        files.push_back({name, folder + '/' + QString::fromLatin1(name), why});
     }
     for (const char* missing : {"missing.mid", "missing.mp3", "missing.wav"})
-        files.push_back({missing, folder + '/' + QLatin1String(missing)});
+        files.push_back({missing, folder + '/' + QLatin1String(missing), exactly("no such file")});
     QDir(folder).mkdir(QStringLiteral("folder.wav"));
-    files.push_back({"folder.wav", folder + QStringLiteral("/folder.wav")});
+    files.push_back({"folder.wav", folder + QStringLiteral("/folder.wav"), exactly("it is a folder, not a file")});
     return files;
 }
 

@@ -32,14 +32,23 @@ QByteArray midiFile(int format, int division, const std::vector<QByteArray>& tra
 std::vector<float> sine(int frames, int channels, int rate, double hz, float amplitude);
 
 void writeWav(const QString& path, const std::vector<float>& samples, int channels, int rate);
+// The same in 32-bit float, which keeps any value (infinities and NaN included).
+void writeFloatWav(const QString& path, const std::vector<float>& samples, int channels, int rate);
+// The same in FLAC (whatever the name says).
+void writeFlac(const QString& path, const std::vector<float>& samples, int channels, int rate);
 // An MP3 with a LAME tag, so that a gapless decoder gives back exactly the frames encoded.
 void writeMp3(const QString& path, const std::vector<float>& samples, int channels, int rate);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
-// Files that look like sound files and are not: missing, empty, noise, cut short, misnamed.
+// A RIFF WAV file's bytes with its sample rate field (and the byte rate that goes with it) changed.
+QByteArray withSampleRate(QByteArray wav, std::uint32_t rate);
+
+// Files that look like sound files and cannot be played: missing, empty, noise, cut short,
+// misnamed, a folder, rates no converter serves, too long, nothing left after resampling.
 struct BrokenFile {
     QByteArray name; // for test rows
     QString path;
+    QString why;     // the reason the log must give, as a regular expression
 };
 std::vector<BrokenFile> writeBrokenFiles(const QString& folder);
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace sound {
+
+// What one sound file may cost. A file is prepared whole before it plays (a sample decoded into
+// memory, a MIDI file read into its events), so these bound the memory and the time that any
+// file, however large or however its header lies, can take from the program. The program's own
+// samples last about ten seconds and its tracks a minute or two; these leave room for far more.
+
+// A sample (MP3 or WAV) lasts at most this long: 42 MB of float stereo at 44.1 kHz.
+constexpr int kMaxSampleSeconds = 120;
+// The sample rates a sample may have. Under 4 kHz a file holds nothing worth hearing, and a
+// header that lies about its rate would make minutes of sound of every second of the file;
+// over 768 kHz no sound file is made.
+constexpr int kMinSampleRate = 4000;
+constexpr int kMaxSampleRate = 768000;
+// A MIDI file is read whole; real pieces take a few hundred kilobytes at most.
+constexpr std::int64_t kMaxMidiFileBytes = 4 * 1024 * 1024;
+// Channel messages of one MIDI file (16 bytes each once timed).
+constexpr std::size_t kMaxMidiEvents = 1'000'000;
+// One pass of a MIDI file.
+constexpr int kMaxTrackSeconds = 60 * 60;
+
+// Asked between the pieces of a long preparation on the loader thread: true once the result is
+// no longer wanted (a newer file was set, the player went, the program ends).
+using Cancelled = std::function<bool()>;
+
+} // namespace sound
