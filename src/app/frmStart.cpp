@@ -55,7 +55,8 @@ frmStart::frmStart()
     txtHelp = hiddenTextBox("txtHelp");
     txtInfo = hiddenTextBox("txtInfo");
 
-    MediaPlayer1 = makeMediaPlayer(QStringLiteral("MediaPlayer1"), {.playCount = 10, .volume = -200});
+    // The background music plays on until it is stopped, as the information text tells the child.
+    MediaPlayer1 = makeMediaPlayer(QStringLiteral("MediaPlayer1"), {.playCount = 0, .volume = -200});
     MediaPlayer2 = makeMediaPlayer(QStringLiteral("MediaPlayer2"), {.playCount = 1, .volume = 0});
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,10 +14,12 @@ namespace sound {
 // (decoding samples, reading MIDI files, making synths and reading their instruments), so that
 // the user-interface thread never waits for a file. Jobs run one after another in the order
 // they were posted; a player's synth is therefore only ever used by one job at a time.
+//
+// A job that throws (out of memory included) ends alone: the loader goes on with the next.
 class Loader {
 public:
     Loader();
-    // Jobs not yet started are dropped; the one running is finished.
+    // Jobs not yet started are dropped; the one running is told to stop and waited for.
     ~Loader();
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
@@ -25,8 +29,18 @@ public:
     // Blocks until every job posted so far has run (for measurements and tools).
     void waitUntilIdle();
 
+    // True once the loader is ending: a long job stops at its next piece of work.
+    bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+
+    // Ends the loader: jobs not yet started are dropped, the running one is told to stop. True
+    // once the thread has ended; false when the running job is still busy after `patience` (stuck
+    // in a file that does not answer): its thread is then left to the end of the process, and
+    // this loader, and whatever the job uses, must live on until then.
+    bool finish(std::chrono::milliseconds patience);
+
 private:
     void run();
+    std::deque<std::function<void()>> stopLocked();
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -34,6 +48,8 @@ private:
     std::deque<std::function<void()>> jobs_;
     bool busy_ = false;
     bool quitting_ = false;
+    bool ended_ = false;
+    std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
 

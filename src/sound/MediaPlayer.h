@@ -8,8 +8,8 @@
 // Every instance is a voice of the one audio engine that mixes all of them into one output.
 //
 // The members are virtual so that the tests can watch what a screen tells its players.
-// The values an instance starts from: how often one Play plays the file, and its volume
-// in hundredths of a decibel (0 is full level, -200 is 2 dB lower).
+// The values an instance starts from: how often one Play plays the file (0: over and over until
+// Stop), and its volume in hundredths of a decibel (0 is full level, -200 is 2 dB lower).
 struct MediaPlayerStoredState {
     int playCount = 1;
     int volume = 0;
@@ -29,7 +29,7 @@ public:
     // its instruments read) on the engine's loader thread, so this returns at once.
     virtual void setFileName(const QString& path);
 
-    // How many times in a row one Play plays the file.
+    // How many times in a row, without a gap, one Play plays the file; 0 plays it until Stop.
     virtual void setPlayCount(int count);
 
     // 2 while the instance sounds or is about to (Play came while its file was still being

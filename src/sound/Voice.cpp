@@ -6,10 +6,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <utility>
 
 namespace sound {
 namespace {
+
+constexpr int kEndless = -1;
+
+int playCountOf(int count)
+{
+    return count < 0 ? 1 : count;
+}
 
 void warnUnplayable(const QString& path, const QString& error)
 {
@@ -28,9 +37,10 @@ QString ownCopy(const QString& text)
 
 // What a voice shares with the jobs that prepare its files.
 struct Voice::Preparation {
-    Preparation(Mixer& mixer, Voice* voice) : mixer(mixer), voice(voice) {}
+    Preparation(Mixer& mixer, Loader& loader, Voice* voice) : mixer(mixer), loader(loader), voice(voice) {}
 
     Mixer& mixer;
+    Loader& loader;
     Voice* voice; // under the mixer's lock; null once the voice is gone
     // Number of the voice's latest load(), moved on also when the voice goes; a job for an
     // earlier one has nothing left to do. Changed under the mixer's lock, and read without it
@@ -44,8 +54,8 @@ Voice::Voice(Mixer& mixer, Loader& loader, int playCount, int volume)
     : mixer_(mixer),
       loader_(loader),
       gain_(static_cast<float>(std::pow(10.0, volume / 2000.0))),
-      playCount_(std::max(playCount, 1)),
-      preparation_(std::make_shared<Preparation>(mixer, this))
+      playCount_(playCountOf(playCount)),
+      preparation_(std::make_shared<Preparation>(mixer, loader, this))
 {
     mixer_.add(this);
 }
@@ -93,12 +103,13 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
                     int sampleRate)
 {
     const auto superseded = [&] { return preparation.latestLoad.load(std::memory_order_relaxed) != load; };
-    if (superseded())
+    const Cancelled cancelled = [&] { return superseded() || preparation.loader.stopping(); };
+    if (cancelled())
         return;
     QString error;
-    std::unique_ptr<SoundSource> source = openSoundFile(file, sampleRate, preparation.synth, error);
+    std::unique_ptr<SoundSource> source = open(preparation, file, sampleRate, cancelled, error);
     if (!source) {
-        if (superseded())
+        if (cancelled())
             return;
         // Before the hand-over, so that the line is written by the time the player reads stopped.
         warnUnplayable(path, error);
@@ -109,6 +120,25 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
         preparation.voice->takePrepared(std::move(source));
     else
         unused = std::move(source);
+}
+
+// Loader thread. Whatever goes wrong is this file's failure alone.
+std::unique_ptr<SoundSource> Voice::open(Preparation& preparation, const SoundFile& file, int sampleRate,
+                                         const Cancelled& cancelled, QString& error)
+{
+    try {
+        return openSoundFile(file, sampleRate, preparation.synth, error, cancelled);
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("not enough memory to prepare it");
+    } catch (const std::exception& failure) {
+        error = QString::fromLocal8Bit(failure.what());
+    } catch (...) {
+        error = QStringLiteral("its preparation failed");
+    }
+    // The synth may have been left halfway through reading instruments: the next MIDI file
+    // gets a new one.
+    preparation.synth.reset();
+    return nullptr;
 }
 
 void Voice::takePrepared(std::unique_ptr<SoundSource> source)
@@ -126,19 +156,21 @@ void Voice::takePrepared(std::unique_ptr<SoundSource> source)
 
 void Voice::setPlayCount(int count)
 {
-    playCount_ = std::max(count, 1);
+    playCount_ = playCountOf(count);
 }
 
 void Voice::play()
 {
-    const auto lock = mixer_.lock();
-    if (!source_ && !preparing_)
-        return;
-    passesLeft_ = playCount_;
-    restartPending_ = true;
-    active_ = source_ != nullptr;
-    startWhenPrepared_ = !active_;
-    playing_.store(true, std::memory_order_release);
+    {
+        const auto lock = mixer_.lock();
+        if (!source_ && !preparing_)
+            return;
+        passesLeft_ = playCount_ == 0 ? kEndless : playCount_;
+        restartPending_ = true;
+        active_ = source_ != nullptr;
+        startWhenPrepared_ = !active_;
+        playing_.store(true, std::memory_order_release);
+    }
 }
 
 void Voice::stop()
@@ -169,15 +201,27 @@ void Voice::mixInto(float* stereo, int frames, float* scratch)
             stereo[2 * offset + i] += gain_ * scratch[i];
     };
     int done = 0;
-    while (done < frames && passesLeft_ > 0) {
+    bool rewound = false;
+    while (done < frames && passesLeft_ != 0) {
         const SoundSource::Rendered rendered = source_->renderPass(scratch, frames - done);
+        if (rendered.frames == 0 && (rewound || !rendered.passEnded)) {
+            // A sound that gives nothing, not even from its beginning, would be asked forever.
+            passesLeft_ = 0;
+            playing_.store(false, std::memory_order_release);
+            break;
+        }
         add(done, rendered.frames);
         done += rendered.frames;
+        rewound = false;
         if (rendered.passEnded) {
-            if (--passesLeft_ > 0)
+            if (passesLeft_ != kEndless)
+                --passesLeft_;
+            if (passesLeft_ != 0) {
                 source_->rewind();
-            else
+                rewound = true;
+            } else {
                 playing_.store(false, std::memory_order_release);
+            }
         }
     }
     if (passesLeft_ == 0 && done < frames) {

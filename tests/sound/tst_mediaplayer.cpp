@@ -3,6 +3,7 @@
 #include "sound/AudioFile.h"
 #include "sound/MediaPlayer.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +121,8 @@ private slots:
 
     void playsTheFilePlayCountTimesInARow_data();
     void playsTheFilePlayCountTimesInARow();
+    void playCountZeroPlaysOnUntilStop_data();
+    void playCountZeroPlaysOnUntilStop();
     void soundEndsAtOnce_data();
     void soundEndsAtOnce();
     void playStateFollowsTheSound_data();
@@ -139,6 +142,7 @@ private slots:
     void onlyTheLatestFileSounds();
     void destroyingAPlayerWhileItsFileIsPreparedIsSafe_data();
     void destroyingAPlayerWhileItsFileIsPreparedIsSafe();
+    void aNewerFileStopsTheLongPreparationOfTheOldOne();
 
 private:
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -218,6 +222,44 @@ void TestMediaPlayer::playsTheFilePlayCountTimesInARow()
     const std::size_t end = start + passes * once.size() / 2;
     QVERIFY2(silentFrom(capture.stereo, end), "nothing after the last pass");
     QVERIFY2(stoppedBy - capture.firstFrame >= end, "the player was playing until its last pass ended");
+}
+
+void TestMediaPlayer::playCountZeroPlaysOnUntilStop_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("stored");
+    // The background player's stored state: over and over, 2 dB down.
+    QTest::newRow("wav, stored play count 0") << path("tick.wav") << true;
+    QTest::newRow("mp3, play count set to 0") << path("short.mp3") << false;
+}
+
+void TestMediaPlayer::playCountZeroPlaysOnUntilStop()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, stored);
+
+    MediaPlayer player(stored ? MediaPlayer::StoredState{0, -200} : MediaPlayer::StoredState{1, -200});
+    if (!stored)
+        player.setPlayCount(0);
+    player.setFileName(file);
+    const std::vector<float> once = decoded(file);
+    const int passes = 12;
+
+    mixer().startCapture((passes + 4) * once.size() / 2 + outputRate());
+    const std::uint64_t playedAt = mixer().framesMixed();
+    player.Play();
+    // Well past the passes the capture is compared with: still playing.
+    const std::uint64_t enough = playedAt + (passes + 2) * once.size() / 2 + outputRate() / 5;
+    QTRY_VERIFY_WITH_TIMEOUT(mixer().framesMixed() > enough, 10000);
+    QCOMPARE(player.PlayState(), kPlaying);
+    player.Stop();
+    QCOMPARE(player.PlayState(), kStopped);
+    const sound::Mixer::Capture capture = mixer().takeCapture();
+
+    // Pass after pass without a gap.
+    const std::size_t start = firstSounding(capture.stereo) - firstSounding(once);
+    const QString difference = differenceFromRepeats(capture.stereo, start, once, passes, gainOf(-200));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestMediaPlayer::soundEndsAtOnce_data()
@@ -465,6 +507,7 @@ void TestMediaPlayer::stopCancelsAPlayThatWaitsForItsFile_data()
 void TestMediaPlayer::stopCancelsAPlayThatWaitsForItsFile()
 {
     QFETCH(QString, file);
+    const OutputKeptRunning running(path("silence.wav"));
 
     MediaPlayer player;
     mixer().startCapture(outputRate());
@@ -538,6 +581,7 @@ void TestMediaPlayer::destroyingAPlayerWhileItsFileIsPreparedIsSafe()
 {
     QFETCH(QString, file);
     QFETCH(bool, behindAnother);
+    const OutputKeptRunning running(path("silence.wav"));
 
     MediaPlayer other;
     if (behindAnother)
@@ -552,6 +596,43 @@ void TestMediaPlayer::destroyingAPlayerWhileItsFileIsPreparedIsSafe()
     const sound::Mixer::Capture capture = mixer().takeCapture();
     QVERIFY(capture.stereo.size() > 0);
     QVERIFY(silentFrom(capture.stereo, 0));
+}
+
+// A sample of nearly the longest length a sample may have keeps the loader busy for a while;
+// a newer file for its player stops that work, so that another player's sample, asked for
+// just after, sounds at once rather than after it.
+void TestMediaPlayer::aNewerFileStopsTheLongPreparationOfTheOldOne()
+{
+    const QString huge = path("huge.wav");
+    fixtures::writeWav(huge, fixtures::sine(115 * 8000, 2, 8000, 220, 0.3f), 2, 8000);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(decodeWholeFile(huge, outputRate()));
+    const qint64 wholeFile = clock.elapsed();
+
+    MediaPlayer music;
+    MediaPlayer samples;
+    mixer().startCapture(2 * outputRate());
+    music.setFileName(huge);
+    music.Play();
+    std::this_thread::sleep_for(5ms);
+    music.setFileName(path("tick.wav"));
+    clock.restart();
+    samples.setFileName(path("short.mp3"));
+    samples.Play();
+    waitUntilPrepared();
+    const qint64 ready = clock.elapsed();
+    qDebug("the sample was ready after %lld ms; the large file alone takes %lld ms", ready, wholeFile);
+    QVERIFY2(ready < wholeFile / 3, qPrintable(QStringLiteral("ready after %1 ms; the whole file takes %2 ms").arg(ready).arg(wholeFile)));
+    QCOMPARE(samples.PlayState(), kPlaying);
+    QCOMPARE(music.PlayState(), kStopped);
+    QTest::qWait(300);
+    samples.Stop();
+
+    // What sounded is the sample alone.
+    const std::vector<float> heard = mixer().takeCapture().stereo;
+    const QString difference = differenceFromTheBeginning(heard, decoded(path("short.mp3")), outputRate());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestMediaPlayer)
