@@ -14,7 +14,11 @@
 namespace sound {
 namespace {
 
-constexpr double kGain = 0.6; // FluidSynth's default of 0.2 peaks near -31 dBFS
+// FluidSynth's default of 0.2 peaks near -31 dBFS. At 0.5, the gain the program's sounds were
+// made with, the conductor's overture at full level is as loud as the instrument samples (-14.2
+// against -14.4 LUFS) and peaks at -0.6 dBFS; the background tracks, 2 dB down, peak at -1.5 and
+// -2.8 dBFS. The mixer's limiter holds what is left, and a sample over the music, under -1 dBFS.
+constexpr double kGain = 0.5;
 
 // FluidSynth's errors go to our log; its warnings and chatter are left out.
 void forwardFluidLog(int, const char* message, void*)

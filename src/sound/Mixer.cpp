@@ -7,11 +7,11 @@
 namespace sound {
 namespace {
 
-constexpr int kChunkFrames = 1024;
+constexpr int kChunkFrames = Limiter::kMaxFrames;
 
 } // namespace
 
-Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), scratch_(2 * kChunkFrames) {}
+Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate), scratch_(2 * kChunkFrames), limiter_(sampleRate) {}
 
 void Mixer::add(Voice* voice)
 {
@@ -33,9 +33,9 @@ void Mixer::mix(float* stereo, int frames)
         const int chunk = std::min(frames - done, kChunkFrames);
         for (Voice* voice : voices_)
             voice->mixInto(stereo + 2 * done, chunk, scratch_.data());
+        limiter_.process(stereo + 2 * done, chunk);
         done += chunk;
     }
-    std::for_each(stereo, stereo + 2 * frames, [](float& sample) { sample = std::clamp(sample, -1.0f, 1.0f); });
 
     if (capturing_) {
         const std::size_t room = (capture_.stereo.capacity() - capture_.stereo.size()) / 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/Limiter.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,8 @@ namespace sound {
 
 class Voice;
 
-// Adds up every voice into one interleaved stereo stream at one sample rate.
+// Adds up every voice into one interleaved stereo stream at one sample rate, and holds the sum
+// under full scale (a music track and a sample together may pass it).
 //
 // The audio thread holds the lock while it mixes one period; the user-interface thread holds
 // it only to flip a voice's state, and the loader thread only to hand a prepared sound to its
@@ -23,7 +26,7 @@ public:
 
     int sampleRate() const { return sampleRate_; }
 
-    // Audio thread: the next `frames` frames of the mix, clipped to [-1, 1].
+    // Audio thread: the next `frames` frames of the mix.
     void mix(float* stereo, int frames);
 
     // How many frames have been mixed so far. A change a voice made before this was read
@@ -49,6 +52,7 @@ private:
     std::mutex mutex_;
     std::vector<Voice*> voices_;
     std::vector<float> scratch_; // one chunk of one voice
+    Limiter limiter_;
     bool capturing_ = false;
     Capture capture_;
     std::atomic<std::uint64_t> framesMixed_ = 0;
