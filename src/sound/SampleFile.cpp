@@ -15,8 +15,11 @@ namespace {
 
 // Samples (of all channels) read from the file at a time, and the most a piece may become once
 // resampled: the memory a decoder holds, whatever the file.
-constexpr int kPieceSamples = 16 * 1024;
+constexpr int kPieceSamples = 4096;
 constexpr int kPieceFrames = 4096; // frames decodeSampleFile() asks for at a time
+// More frames than a file's bytes can hold in any usual coding (MP3 at its lowest bit rate holds
+// 8 frames a byte): room beyond it is only taken when the sound turns out to need it.
+constexpr std::int64_t kFramesPerByteAtMost = 16;
 constexpr qint64 kHeadBytes = 16;
 
 const QString kMidiContent = QStringLiteral("a MIDI file");
@@ -308,6 +311,11 @@ std::unique_ptr<SampleDecoder> SampleDecoder::open(const QString& path, SoundKin
     return std::unique_ptr<SampleDecoder>(new SampleDecoder(std::move(parts)));
 }
 
+int SampleDecoder::fileRate() const
+{
+    return parts_->reader->rate();
+}
+
 std::int64_t SampleDecoder::declaredFrames() const
 {
     return static_cast<std::int64_t>(static_cast<double>(parts_->reader->declaredFrames()) * parts_->ratio);
@@ -424,10 +432,12 @@ std::optional<std::vector<float>> decodeSampleFile(const QString& path, SoundKin
     if (!decoder)
         return std::nullopt;
     const std::size_t maxFrames = static_cast<std::size_t>(kMaxSampleSeconds) * sampleRate;
-    // Room for what the file declares, never more than a sample may hold: a header that lies
-    // costs no more than the longest sample would.
+    // Room for what the file declares, as far as its size makes that likely and a sample may
+    // last: a header that lies costs nothing.
+    const auto likelyFrames = static_cast<std::int64_t>(static_cast<double>(QFileInfo(path).size()) * kFramesPerByteAtMost
+                                                        * sampleRate / decoder->fileRate());
     std::vector<float> stereo;
-    stereo.reserve(2 * (std::min<std::size_t>(decoder->declaredFrames(), maxFrames) + kPieceFrames));
+    stereo.reserve(2 * (std::min<std::size_t>(std::min(decoder->declaredFrames(), likelyFrames), maxFrames) + kPieceFrames));
     std::size_t frames = 0;
     for (;;) {
         if (cancelled && cancelled()) {

@@ -45,6 +45,8 @@ public:
     const QString& error() const { return error_; }
     // The length the file declares, in frames at the output's rate; it may be wrong, or 0.
     std::int64_t declaredFrames() const;
+    // The file's own sample rate.
+    int fileRate() const;
 
 private:
     struct Parts;
