@@ -5,17 +5,30 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
-#include <vector>
 
 namespace sound {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kPreferredRate = 44100;
 constexpr int kPreferredPeriod = 512; // 11.6 ms at 44.1 kHz
 constexpr std::chrono::milliseconds kWatchInterval(250);
 // A device whose callback has not run for this many watches is taken for lost.
 constexpr int kWatchesWithoutProgress = 8;
+// Quiet for this long, the output rests; resting for this long, the device is closed.
+constexpr double kRestAfterSeconds = 1.0;
+constexpr std::chrono::seconds kCloseAfter(10);
+// How often a lost output is looked for while something sounds, and how soon after a look in
+// vain a play looks again.
+constexpr std::chrono::seconds kRetryInterval(2);
+constexpr std::chrono::milliseconds kPlayRetryGap(500);
+// How long the end of the program waits for a file that the loader is still reading.
+constexpr std::chrono::milliseconds kLoaderPatience(500);
+
+// What a loader stuck in a file that does not answer still uses when the program ends.
+Loader* abandonedLoader = nullptr;
+Mixer* abandonedMixer = nullptr;
 
 } // namespace
 
@@ -37,26 +50,24 @@ AudioEngine::AudioEngine()
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ROZUVURURI");
     sdlStarted_ = SDL_Init(SDL_INIT_AUDIO) == 0;
     if (sdlStarted_) {
-        SDL_AudioSpec wanted{};
-        wanted.freq = kPreferredRate;
-        wanted.format = AUDIO_F32SYS;
-        wanted.channels = 2;
-        wanted.samples = kPreferredPeriod;
-        wanted.callback = &AudioEngine::deviceCallback;
-        wanted.userdata = this;
         SDL_AudioSpec obtained{};
-        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-            nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-        if (device != 0) {
+        if (const SDL_AudioDeviceID device = openSdlDevice(kPreferredRate, true, obtained)) {
             rate = obtained.freq;
             periodFrames_ = obtained.samples;
             device_ = device;
+            driver_ = SDL_GetCurrentAudioDriver();
         }
     }
-    if (device_ == 0)
+    if (device_ == 0) {
         qCWarning(lcSound, "no sound device (%s): sound runs on a silent clock", SDL_GetError());
+        outputMissed_ = true;
+        lastLook_ = Clock::now();
+    }
 
     mixer_ = std::make_unique<Mixer>(rate);
+    mixer_->setWake([this] { wake(); });
+    restAfterFrames_ = static_cast<std::uint64_t>(kRestAfterSeconds * rate);
+    dropped_.resize(2 * static_cast<std::size_t>(periodFrames_));
     loader_ = std::make_unique<Loader>();
     if (device_ != 0)
         SDL_PauseAudioDevice(device_, 0);
@@ -65,66 +76,254 @@ AudioEngine::AudioEngine()
 
 AudioEngine::~AudioEngine()
 {
-    // A job that is still preparing a file hands it to the mixer: it ends first.
-    loader_.reset();
+    // A job that is still preparing a file hands it to the mixer: it ends first. One stuck in a
+    // file that does not answer is left behind, with what it uses.
+    const bool loaderEnded = loader_->finish(kLoaderPatience);
+    if (!loaderEnded)
+        qCWarning(lcSound, "the loader is still busy with a sound file: the program ends without waiting for it");
     {
-        std::lock_guard guard(clockMutex_);
+        std::lock_guard guard(mutex_);
         quitting_ = true;
+        releaseCallback_ = true;
     }
+    callbackWake_.notify_all();
     clockWake_.notify_all();
     clock_.join();
     if (device_ != 0)
         SDL_CloseAudioDevice(device_);
-    // A lost device is left alone: closing it could wait forever on a hung driver.
-    if (sdlStarted_ && lostDevice_ == 0)
+    // A hung device is left alone: closing it, or SDL's audio, could wait forever on its driver.
+    if (sdlStarted_ && hungDevices_.empty())
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!loaderEnded) {
+        abandonedLoader = loader_.release();
+        abandonedMixer = mixer_.release();
+    }
+}
+
+std::uint32_t AudioEngine::openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& obtained)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = rate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 2;
+    wanted.samples = kPreferredPeriod;
+    wanted.callback = &AudioEngine::deviceCallback;
+    wanted.userdata = this;
+    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                               SDL_AUDIO_ALLOW_SAMPLES_CHANGE | (anyRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0));
+}
+
+void AudioEngine::wake()
+{
+    {
+        std::lock_guard guard(mutex_);
+        ++plays_;
+    }
+    callbackWake_.notify_all();
+    clockWake_.notify_all();
+}
+
+void AudioEngine::setOutputFault(OutputFault fault)
+{
+    {
+        std::lock_guard guard(mutex_);
+        fault_ = fault;
+        faultChanged_ = true;
+    }
+    clockWake_.notify_all();
 }
 
 void AudioEngine::deviceCallback(void* engine, std::uint8_t* stream, int bytes)
 {
     auto* self = static_cast<AudioEngine*>(engine);
-    self->mixer_->mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    auto* stereo = reinterpret_cast<float*>(stream);
+    const int frames = bytes / static_cast<int>(2 * sizeof(float));
+    if (!self->restWhileQuiet()) {
+        std::fill_n(stereo, 2 * frames, 0.0f);
+        return;
+    }
+    self->mixer_->mix(stereo, frames);
     self->devicePeriods_.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Called by the clock thread every watch while there is a device. A device that SDL reports
-// stopped (unplugged, sound server gone) or whose callback no longer runs is paused, which
-// keeps its callback from running again, and the silent clock takes over.
-bool AudioEngine::deviceStillPlays()
+// Device callback. While nothing sounds, waits for the next play instead of mixing silence, so
+// that neither SDL's thread nor the sound server's stream ask for anything meanwhile. Returns
+// false when the device is being closed: the period is then silence, mixed from nothing.
+bool AudioEngine::restWhileQuiet()
 {
-    const SDL_AudioDeviceID device = device_;
-    const std::uint64_t periods = devicePeriods_.load(std::memory_order_relaxed);
-    pollsWithoutProgress_ = periods == periodsSeen_ ? pollsWithoutProgress_ + 1 : 0;
-    periodsSeen_ = periods;
-    if (SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_PLAYING && pollsWithoutProgress_ < kWatchesWithoutProgress)
+    if (!mixer_->quietFor(restAfterFrames_))
         return true;
-    SDL_PauseAudioDevice(device, 1);
-    lostDevice_ = device;
-    device_ = 0;
-    qCWarning(lcSound, "the sound device is gone: sound goes on on a silent clock");
-    return false;
+    std::unique_lock lock(mutex_);
+    if (releaseCallback_ || quitting_)
+        return false;
+    // A play counted from here on wakes the wait; one made before is seen by quietFor().
+    const std::uint64_t plays = plays_;
+    if (!mixer_->quietFor(restAfterFrames_))
+        return true;
+    callbackResting_ = true;
+    resting_ = true;
+    clockWake_.notify_all();
+    callbackWake_.wait(lock, [&] { return plays_ != plays || releaseCallback_ || quitting_; });
+    callbackResting_ = false;
+    const bool woken = !releaseCallback_ && !quitting_;
+    if (woken)
+        resting_ = false; // else the device closes, and the output goes on resting without it
+    clockWake_.notify_all();
+    return woken;
 }
 
 void AudioEngine::runClock()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(periodFrames_) / mixer_->sampleRate()));
-    std::vector<float> dropped(2 * static_cast<std::size_t>(periodFrames_));
-    Clock::time_point deadline = Clock::now();
-
-    std::unique_lock lock(clockMutex_);
+    std::unique_lock lock(mutex_);
     while (!quitting_) {
         if (device_ != 0) {
-            clockWake_.wait_for(lock, kWatchInterval, [this] { return quitting_; });
-            if (quitting_ || deviceStillPlays())
+            pulling_ = false;
+            if (callbackResting_) {
+                const bool stirred = clockWake_.wait_for(lock, kCloseAfter, [this] {
+                    return quitting_ || !callbackResting_ || faultChanged_;
+                });
+                if (quitting_)
+                    break;
+                if (faultChanged_)
+                    watchDevice(lock);
+                else if (!stirred)
+                    closeDevice(lock); // a long quiet: the sound server may rest too
+                watchesWithoutProgress_ = 0;
+                periodsSeen_ = devicePeriods_.load(std::memory_order_relaxed);
                 continue;
-            deadline = Clock::now();
+            }
+            clockWake_.wait_for(lock, kWatchInterval, [this] { return quitting_ || callbackResting_ || faultChanged_; });
+            if (!quitting_ && (!callbackResting_ || faultChanged_))
+                watchDevice(lock);
+            continue;
         }
-        mixer_->mix(dropped.data(), periodFrames_);
-        deadline += period;
-        clockWake_.wait_until(lock, deadline, [this] { return quitting_; });
+        if (mixer_->quietFor(restAfterFrames_)) {
+            pulling_ = false;
+            resting_ = true;
+            const std::uint64_t plays = plays_;
+            clockWake_.wait(lock, [&] { return quitting_ || plays_ != plays; });
+            resting_ = false;
+            if (!quitting_ && Clock::now() >= lastLook_ + kPlayRetryGap)
+                openDevice(lock); // the play may find a device again
+            continue;
+        }
+        if (Clock::now() >= lastLook_ + kRetryInterval && openDevice(lock))
+            continue;
+        pullSilently(lock);
     }
+}
+
+// Clock thread, while the device plays. A device that SDL reports stopped (the sound server
+// gone, the headset pulled out) is closed; one whose callback no longer runs is paused and left
+// alone, as closing it could wait forever on its driver. The silent clock then takes over.
+void AudioEngine::watchDevice(std::unique_lock<std::mutex>& lock)
+{
+    const std::uint32_t device = device_;
+    const bool faulty = fault_ == OutputFault::Gone;
+    faultChanged_ = false;
+    const std::uint64_t periods = devicePeriods_.load(std::memory_order_relaxed);
+    watchesWithoutProgress_ = periods == periodsSeen_ ? watchesWithoutProgress_ + 1 : 0;
+    periodsSeen_ = periods;
+    lock.unlock();
+    const SDL_AudioStatus status = SDL_GetAudioDeviceStatus(device);
+    lock.lock();
+    const bool gone = faulty || status == SDL_AUDIO_STOPPED;
+    const bool hung = !gone && (status != SDL_AUDIO_PLAYING || watchesWithoutProgress_ >= kWatchesWithoutProgress);
+    if (!gone && !hung)
+        return;
+    qCWarning(lcSound, "the sound device is gone: sound goes on on a silent clock");
+    outputMissed_ = true;
+    if (gone) {
+        closeDevice(lock);
+    } else {
+        hungDevices_.push_back(device);
+        device_ = 0;
+        releaseCallback_ = true;
+        callbackWake_.notify_all();
+        lock.unlock();
+        SDL_PauseAudioDevice(device, 1);
+        lock.lock();
+        releaseCallback_ = false;
+    }
+    // SDL keeps what it knew of the old sound server: its audio is started anew for the next device.
+    restartSdl_ = true;
+    lastLook_ = Clock::now();
+}
+
+void AudioEngine::closeDevice(std::unique_lock<std::mutex>& lock)
+{
+    const std::uint32_t device = device_.exchange(0);
+    releaseCallback_ = true;
+    callbackWake_.notify_all();
+    lock.unlock();
+    SDL_CloseAudioDevice(device);
+    lock.lock();
+    releaseCallback_ = false;
+    callbackResting_ = false;
+}
+
+// Clock thread: looks for a sound device (again); false when there is none.
+bool AudioEngine::openDevice(std::unique_lock<std::mutex>& lock)
+{
+    if (fault_ == OutputFault::Gone) {
+        lastLook_ = Clock::now();
+        return false;
+    }
+    const bool restart = !sdlStarted_ || (restartSdl_ && hungDevices_.empty());
+    const bool started = sdlStarted_;
+    const int rate = mixer_->sampleRate();
+    lock.unlock();
+    bool up = started;
+    if (restart) {
+        if (started)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // The driver that played before (the sound server's, as a rule) is the one to wait for;
+        // trying the others in turn would only fill the log with their complaints.
+        if (!driver_.empty())
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver_.c_str(), SDL_HINT_NORMAL);
+        up = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    }
+    SDL_AudioSpec obtained{};
+    const SDL_AudioDeviceID device = up ? openSdlDevice(rate, false, obtained) : 0;
+    const char* const driver = device != 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    lock.lock();
+    sdlStarted_ = up;
+    if (device == 0) {
+        restartSdl_ = true;
+        lastLook_ = Clock::now();
+        return false;
+    }
+    restartSdl_ = false;
+    driver_ = driver ? driver : "";
+    device_ = device;
+    watchesWithoutProgress_ = 0;
+    periodsSeen_ = devicePeriods_.load(std::memory_order_relaxed);
+    if (outputMissed_) {
+        qCWarning(lcSound, "a sound device is there again: sound plays on it");
+        outputMissed_ = false;
+    }
+    lock.unlock();
+    SDL_PauseAudioDevice(device, 0);
+    lock.lock();
+    return true;
+}
+
+// Clock thread, without a device: mixes one period and drops it, in real time.
+void AudioEngine::pullSilently(std::unique_lock<std::mutex>& lock)
+{
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(periodFrames_) / mixer_->sampleRate()));
+    if (!pulling_) {
+        deadline_ = Clock::now();
+        pulling_ = true;
+    }
+    lock.unlock();
+    mixer_->mix(dropped_.data(), periodFrames_);
+    lock.lock();
+    deadline_ += period;
+    // After a stall (a device looked for in vain), time goes on from now rather than in a rush.
+    deadline_ = std::max(deadline_, Clock::now() - 4 * period);
+    clockWake_.wait_until(lock, deadline_, [this] { return quitting_; });
 }
 
 } // namespace sound

@@ -4,11 +4,16 @@
 #include "sound/Mixer.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
+
+struct SDL_AudioSpec;
 
 namespace sound {
 
@@ -18,7 +23,14 @@ namespace sound {
 //
 // The clock is a sound device opened through SDL (float stereo, 44.1 kHz or what the device
 // prefers). Where there is no device, or the device goes away, the engine's own thread pulls
-// the mix in real time and drops it, so that players behave the same without sound.
+// the mix in real time and drops it, so that players behave the same without sound; a device
+// that is there again (the sound server restarted, the headset plugged back in) is taken at the
+// next play, or within a few seconds while something sounds.
+//
+// While no player sounds the output rests: a second after the last sound the device's callback
+// stops asking for periods (so neither it nor the engine's own thread runs) and the next play
+// wakes it within a period; after a longer quiet the device is closed, so that the sound server
+// can rest too, and opened again at the next play.
 // Created on first use, it lives until the program ends.
 class AudioEngine {
 public:
@@ -27,35 +39,67 @@ public:
     Mixer& mixer() { return *mixer_; }
     Loader& loader() { return *loader_; }
 
-    // Whether a sound device plays the mix (otherwise the silent clock pulls it).
+    // Whether a sound device is open (it may be resting); otherwise the silent clock stands in.
     bool hasDevice() const { return device_.load() != 0; }
-    // The SDL device that plays the mix, 0 on the silent clock.
+    // The SDL device that plays the mix, 0 when there is none.
     std::uint32_t deviceId() const { return device_.load(); }
     // Frames per period of the clock.
     int periodFrames() const { return periodFrames_; }
+    // True while nothing pulls the mix, because nothing has sounded for a while.
+    bool isResting() const { return resting_.load(); }
+
+    // For tests: the output fails as a real one can. Gone: the device in use stops taking sound,
+    // as when the sound server quits or the headset is pulled out, and no device can be opened;
+    // None: an output is there again.
+    enum class OutputFault { None, Gone };
+    void setOutputFault(OutputFault fault);
 
 private:
     AudioEngine();
     ~AudioEngine();
 
+    std::uint32_t openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& obtained);
+    void wake();
     static void deviceCallback(void* engine, std::uint8_t* stream, int bytes);
+    bool restWhileQuiet();
     void runClock();
-    bool deviceStillPlays();
+    void watchDevice(std::unique_lock<std::mutex>& lock);
+    void closeDevice(std::unique_lock<std::mutex>& lock);
+    bool openDevice(std::unique_lock<std::mutex>& lock);
+    void pullSilently(std::unique_lock<std::mutex>& lock);
 
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<Loader> loader_;
     int periodFrames_ = 0;
+    std::uint64_t restAfterFrames_ = 0;
     bool sdlStarted_ = false;
     std::atomic<std::uint32_t> device_ = 0;
-    std::uint32_t lostDevice_ = 0;
     std::atomic<std::uint64_t> devicePeriods_ = 0;
+    std::atomic<bool> resting_ = false;
 
-    // The clock thread: watches the device while there is one, and else is the clock.
-    std::mutex clockMutex_;
+    // Shared by the clock thread, the device's callback and wake(); SDL is only ever called by
+    // one thread at a time, never with this lock held.
+    std::mutex mutex_;
     std::condition_variable clockWake_;
+    std::condition_variable callbackWake_;
     bool quitting_ = false;
+    std::uint64_t plays_ = 0;        // counts the plays that woke the output
+    bool callbackResting_ = false;   // the device's callback waits for a play
+    bool releaseCallback_ = false;   // the device is being closed: its callback must not wait
+    OutputFault fault_ = OutputFault::None;
+    bool faultChanged_ = false;
+
+    // Clock thread only (and the constructor and destructor, before and after it runs).
+    std::vector<std::uint32_t> hungDevices_; // stopped taking sound without saying so; never closed
+    bool restartSdl_ = false;                // SDL's audio is started anew before the next device
+    std::string driver_;                     // SDL's driver of the last device that played
+    bool outputMissed_ = false;              // the log said that sound goes on without a device
+    std::chrono::steady_clock::time_point lastLook_; // the last time no device was found
+    bool pulling_ = false;                   // the silent clock runs
+    std::chrono::steady_clock::time_point deadline_;
+    std::vector<float> dropped_;
     std::uint64_t periodsSeen_ = 0;
-    int pollsWithoutProgress_ = 0;
+    int watchesWithoutProgress_ = 0;
     std::thread clock_;
 };
 

@@ -25,9 +25,23 @@ void Mixer::remove(Voice* voice)
     voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end());
 }
 
+bool Mixer::anyVoiceBusy() const
+{
+    return std::any_of(voices_.begin(), voices_.end(), [](const Voice* voice) { return voice->busy(); });
+}
+
+bool Mixer::quietFor(std::uint64_t frames)
+{
+    std::lock_guard guard(mutex_);
+    return !anyVoiceBusy() && framesMixed_.load(std::memory_order_relaxed) - lastBusyFrame_ >= frames;
+}
+
 void Mixer::mix(float* stereo, int frames)
 {
     std::lock_guard guard(mutex_);
+    const std::uint64_t mixedBefore = framesMixed_.load(std::memory_order_relaxed);
+    if (anyVoiceBusy())
+        lastBusyFrame_ = mixedBefore + frames;
     std::fill_n(stereo, 2 * frames, 0.0f);
     for (int done = 0; done < frames;) {
         const int chunk = std::min(frames - done, kChunkFrames);
@@ -42,7 +56,7 @@ void Mixer::mix(float* stereo, int frames)
         const std::size_t kept = std::min<std::size_t>(frames, room);
         capture_.stereo.insert(capture_.stereo.end(), stereo, stereo + 2 * kept);
     }
-    framesMixed_.fetch_add(frames, std::memory_order_release);
+    framesMixed_.store(mixedBefore + frames, std::memory_order_release);
 }
 
 void Mixer::startCapture(std::size_t maxFrames)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,19 @@ public:
     // sounds from this frame on.
     std::uint64_t framesMixed() const { return framesMixed_.load(std::memory_order_acquire); }
 
+    // True when no voice sounds or waits for its file to start, and none has for the last
+    // `frames` frames mixed: the output may then rest.
+    bool quietFor(std::uint64_t frames);
+
+    // `wake` is called, on the calling thread and outside the lock, whenever a voice is told to
+    // play: an output that rests starts again. Set once, before there are voices.
+    void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+    void wake()
+    {
+        if (wake_)
+            wake_();
+    }
+
     // A copy of what was mixed, for tests and measurements.
     struct Capture {
         std::uint64_t firstFrame = 0; // framesMixed() at the first captured frame
@@ -47,12 +61,15 @@ private:
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
     void add(Voice* voice);
     void remove(Voice* voice);
+    bool anyVoiceBusy() const;
 
     const int sampleRate_;
+    std::function<void()> wake_;
     std::mutex mutex_;
     std::vector<Voice*> voices_;
     std::vector<float> scratch_; // one chunk of one voice
     Limiter limiter_;
+    std::uint64_t lastBusyFrame_ = 0; // the end of the last period in which a voice was busy
     bool capturing_ = false;
     Capture capture_;
     std::atomic<std::uint64_t> framesMixed_ = 0;

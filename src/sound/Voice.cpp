@@ -171,6 +171,7 @@ void Voice::play()
         startWhenPrepared_ = !active_;
         playing_.store(true, std::memory_order_release);
     }
+    mixer_.wake();
 }
 
 void Voice::stop()

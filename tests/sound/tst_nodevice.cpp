@@ -35,6 +35,15 @@ private slots:
         QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
         const std::vector<float> mixed = engine.mixer().takeCapture().stereo;
         QVERIFY(fixtures::peak(mixed.data(), mixed.size()) > 0.4f);
+
+        // Quiet, the silent clock rests too.
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isResting(), 3000);
+        const std::uint64_t frames = engine.mixer().framesMixed();
+        QTest::qWait(300);
+        QCOMPARE(engine.mixer().framesMixed(), frames);
+        player.Play();
+        QTRY_VERIFY(engine.mixer().framesMixed() > frames);
+        QCOMPARE(player.PlayState(), 2);
     }
 };
 
