@@ -16,6 +16,8 @@ packages=(
   qt6-svg-dev libgif-dev
   # benchmarks
   libbenchmark-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers' runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()
