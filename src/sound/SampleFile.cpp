@@ -20,6 +20,8 @@ constexpr int kPieceFrames = 4096; // frames decodeSampleFile() asks for at a ti
 // More frames than a file's bytes can hold in any usual coding (MP3 at its lowest bit rate holds
 // 8 frames a byte): room beyond it is only taken when the sound turns out to need it.
 constexpr std::int64_t kFramesPerByteAtMost = 16;
+// 36 dB over full scale.
+constexpr float kMaxSampleLevel = 64.0f;
 constexpr qint64 kHeadBytes = 16;
 
 const QString kMidiContent = QStringLiteral("a MIDI file");
@@ -356,6 +358,12 @@ bool SampleDecoder::refill()
                     const float sample = parts.piece[i * fileChannels + c];
                     if (!std::isfinite(sample)) {
                         error_ = QStringLiteral("the file holds samples that are not numbers");
+                        return false;
+                    }
+                    // A float file may pass full scale a little; far beyond it is no sound, and
+                    // the resampler's sums would overflow.
+                    if (std::abs(sample) > kMaxSampleLevel) {
+                        error_ = QStringLiteral("the file holds samples far beyond full scale");
                         return false;
                     }
                     parts.kept[i * parts.channels + c] = sample;

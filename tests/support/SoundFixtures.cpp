@@ -217,6 +217,10 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
     std::vector<float> notANumber = sine(4410, 1, 44100, 440, 0.5f);
     notANumber[100] = std::numeric_limits<float>::quiet_NaN();
     writeFloatWav(folder + QStringLiteral("/nan.wav"), notANumber, 1, 44100);
+    // A float file with one sample at 10^30, at 48 kHz: resampled, it would add up to infinity.
+    std::vector<float> huge = sine(4800, 1, 48000, 440, 0.5f);
+    huge[100] = 1e30f;
+    writeFloatWav(folder + QStringLiteral("/huge.wav"), huge, 1, 48000);
     // A MIDI file past the size a MIDI file may have: a long track of notes.
     MidiTrack notes;
     for (int i = 0; i < 700'000; ++i)
@@ -249,6 +253,8 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
          exactly("it lasts longer than the 120 seconds a sample may last")},
         {"one frame at 192 kHz.wav", readBytes(folder + QStringLiteral("/frame.wav")), exactly("no sound in the file")},
         {"not a number.wav", readBytes(folder + QStringLiteral("/nan.wav")), exactly("the file holds samples that are not numbers")},
+        {"far beyond full scale.wav", readBytes(folder + QStringLiteral("/huge.wav")),
+         exactly("the file holds samples far beyond full scale")},
         {"larger than 4 MB.mid", large, exactly("it is larger than the 4 MB a MIDI file may be")},
         {"no time.mid", instant, exactly("the piece lasts no time")},
     };
