@@ -20,6 +20,7 @@ private slots:
     void uitThenAanStopsAndStartsTheMusic_data();
     void uitThenAanStopsAndStartsTheMusic();
     void buttonsStillSwapWhenTheFirstTrackIsMissing();
+    void backgroundMusicPlaysOnUntilStopped();
 
 private:
     PlayerLog log_;
@@ -153,6 +154,21 @@ void tst_Muziek::buttonsStillSwapWhenTheFirstTrackIsMissing()
     QCOMPARE(start->txtMuziek->text(), QString("1"));
     QVERIFY(start->cmdUit->isVisible());
     // Play on a player that has no file stays silent.
+    QCOMPARE(start->MediaPlayer1->PlayState(), 0);
+}
+
+// The information text promises music that goes on playing: the track repeats until "&UIT".
+void tst_Muziek::backgroundMusicPlaysOnUntilStopped()
+{
+    // A track of an eighth of a second (one note, 24 ticks at 96 a quarter): ten passes would
+    // be over after 1.25 s.
+    data_->addFile("Geluid/radetsky.mid", QByteArray::fromHex("4d546864" "00000006" "0000" "0001" "0060"
+                                                              "4d54726b" "0000000c" "00903c64" "18803c00" "00ff2f00"));
+    auto* start = showStartScreen();
+    QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
+    QTest::qWait(2500);
+    QCOMPARE(start->MediaPlayer1->PlayState(), 2);
+    click(start->cmdUit);
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
 }
 
