@@ -1,6 +1,7 @@
-// Figures of the audio engine: memory with the SoundFont, time from Play to sound, the mixer's
-// cost per second of sound against FluidSynth alone, the time to decode a sample, and how long
-// setting a file and playing it holds up the calling thread.
+// Figures of the audio engine: memory with the SoundFont, time from Play to sound (also when the
+// output rests, or has closed its device, after a quiet), the mixer's cost per second of sound
+// against FluidSynth alone, the time to decode a sample, and how long setting a file and playing
+// it holds up the calling thread.
 //
 // Uses data/Geluid/ballet.mid and data/Geluid/Viool2.mp3 when they are there, else makes
 // a MIDI piece and an MP3 of its own. SDL_AUDIODRIVER chooses the output (dummy: SDL's
@@ -132,6 +133,41 @@ void measureLatency(MediaPlayer& player, const char* what)
                 mean, latencies[latencies.size() / 2], latencies.back(), inFirstPeriod, kTrials);
 }
 
+// After a quiet of `quiet` (the output rests after 1 s of quiet and closes its device after 10 s
+// more), how long from Play until the first period is handed to the output, and whether the
+// sound is in it.
+void measureLatencyAfterQuiet(MediaPlayer& player, const char* what, std::chrono::milliseconds quiet, int trials)
+{
+    sound::AudioEngine& engine = sound::AudioEngine::instance();
+    sound::Mixer& mixer = engine.mixer();
+    std::vector<double> latencies;
+    int inFirstPeriod = 0;
+    int resting = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        player.Stop();
+        std::this_thread::sleep_for(quiet);
+        resting += engine.isResting();
+        mixer.startCapture(8 * engine.periodFrames());
+        const Clock::time_point asked = Clock::now();
+        const std::uint64_t mixedAtPlay = mixer.framesMixed();
+        player.Play();
+        while (mixer.framesMixed() == mixedAtPlay)
+            std::this_thread::sleep_for(20us);
+        latencies.push_back(milliseconds(Clock::now() - asked));
+        std::this_thread::sleep_for(30ms);
+        const sound::Mixer::Capture capture = mixer.takeCapture();
+        std::size_t first = 0;
+        while (first < capture.stereo.size() / 2 && capture.stereo[2 * first] == 0 && capture.stereo[2 * first + 1] == 0)
+            ++first;
+        if (capture.firstFrame + first < mixedAtPlay + engine.periodFrames())
+            ++inFirstPeriod;
+    }
+    player.Stop();
+    const auto [median, max] = summarise(latencies);
+    std::printf("  %-34s median %5.2f ms, max %5.2f ms; sounding in the first period: %d of %d (resting before: %d of %d)\n",
+                what, median, max, inFirstPeriod, trials, resting, trials);
+}
+
 // Seconds of CPU per second of sound.
 double renderCost(const std::function<void(float*, int)>& render)
 {
@@ -228,6 +264,8 @@ int main()
     engine.loader().waitUntilIdle();
     measureLatency(sample, "MP3 sample:");
     measureLatency(background, "MIDI background track:");
+    measureLatencyAfterQuiet(sample, "MP3 sample, after 2 s of quiet:", 2s, 10);
+    measureLatencyAfterQuiet(sample, "MP3 sample, after 12 s of quiet:", 12s, 4);
     std::printf("\n");
 
     std::printf("CPU per second of sound, rendered offline for %d s at %d Hz\n", kRenderSeconds, kRate);
