@@ -5,6 +5,7 @@
 // (ITU-R BS.1770, as the sounds were made to) and how many frames the limiter touched; then the
 // loudest sample over each background track.
 
+#include "SoundFixtures.h"
 #include "sound/AudioFile.h"
 #include "sound/Limiter.h"
 #include "sound/Loader.h"
@@ -43,14 +44,6 @@ geluid::Audio audioOf(const std::vector<float>& stereo)
         audio.right.push_back(stereo[i + 1]);
     }
     return audio;
-}
-
-float peakOf(const std::vector<float>& stereo)
-{
-    float peak = 0;
-    for (const float sample : stereo)
-        peak = std::max(peak, std::abs(sample));
-    return peak;
 }
 
 float gainOf(int volume)
@@ -95,7 +88,8 @@ void report(const char* what, const Played& played)
     for (std::size_t i = 0; i < played.after.size(); ++i)
         touched += played.after[i] != played.before[i];
     std::printf("  %-34s before %+6.2f dBFS   played %+6.2f dBFS   %6.2f LUFS   limiter on %5.2f%% of the frames\n", what,
-                decibels(peakOf(played.before)), decibels(peakOf(played.after)), geluid::measure(audioOf(played.after)).loudnessLufs,
+                decibels(fixtures::peak(played.before.data(), played.before.size())),
+                decibels(fixtures::peak(played.after.data(), played.after.size())), geluid::measure(audioOf(played.after)).loudnessLufs,
                 100.0 * touched / played.after.size());
 }
 

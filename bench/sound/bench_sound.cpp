@@ -98,74 +98,52 @@ Inputs findOrMakeInputs(const QTemporaryDir& dir)
     return inputs;
 }
 
-// Plays `file` many times from a random moment in the period on; how long from Play until the
-// period that holds its first sounding frame has been handed to the output.
-void measureLatency(MediaPlayer& player, const char* what)
+struct PlayTiming {
+    double ms;                  // from Play until the next period was handed to the output
+    bool soundsInFirstPeriod;   // the first sounding frame is in that period
+};
+
+PlayTiming timePlay(MediaPlayer& player)
 {
     sound::Mixer& mixer = sound::AudioEngine::instance().mixer();
     const int period = sound::AudioEngine::instance().periodFrames();
-    std::mt19937 random(7);
-    std::vector<double> latencies;
-    int inFirstPeriod = 0;
-    constexpr int kTrials = 40;
-    for (int trial = 0; trial < kTrials; ++trial) {
-        player.Stop();
-        std::this_thread::sleep_for(std::chrono::microseconds(20'000 + random() % 12'000));
-        mixer.startCapture(8 * period);
-        const Clock::time_point asked = Clock::now();
-        player.Play();
-        const std::uint64_t mixedAtPlay = mixer.framesMixed();
-        while (mixer.framesMixed() == mixedAtPlay)
-            std::this_thread::sleep_for(20us);
-        latencies.push_back(milliseconds(Clock::now() - asked));
-        std::this_thread::sleep_for(30ms);
-        const sound::Mixer::Capture capture = mixer.takeCapture();
-        std::size_t first = 0;
-        while (first < capture.stereo.size() / 2 && capture.stereo[2 * first] == 0 && capture.stereo[2 * first + 1] == 0)
-            ++first;
-        if (capture.firstFrame + first < mixedAtPlay + period)
-            ++inFirstPeriod;
-    }
-    player.Stop();
-    std::sort(latencies.begin(), latencies.end());
-    const double mean = std::accumulate(latencies.begin(), latencies.end(), 0.0) / latencies.size();
-    std::printf("  %-22s mean %5.2f ms, median %5.2f ms, max %5.2f ms; sounding in the first period: %d of %d\n", what,
-                mean, latencies[latencies.size() / 2], latencies.back(), inFirstPeriod, kTrials);
+    mixer.startCapture(8 * period);
+    const Clock::time_point asked = Clock::now();
+    const std::uint64_t mixedAtPlay = mixer.framesMixed();
+    player.Play();
+    while (mixer.framesMixed() == mixedAtPlay)
+        std::this_thread::sleep_for(20us);
+    const double ms = milliseconds(Clock::now() - asked);
+    std::this_thread::sleep_for(30ms);
+    const sound::Mixer::Capture capture = mixer.takeCapture();
+    std::size_t first = 0;
+    while (first < capture.stereo.size() / 2 && capture.stereo[2 * first] == 0 && capture.stereo[2 * first + 1] == 0)
+        ++first;
+    return {ms, capture.firstFrame + first < mixedAtPlay + period};
 }
 
-// After a quiet of `quiet` (the output rests after 1 s of quiet and closes its device after 10 s
-// more), how long from Play until the first period is handed to the output, and whether the
-// sound is in it.
-void measureLatencyAfterQuiet(MediaPlayer& player, const char* what, std::chrono::milliseconds quiet, int trials)
+// Plays the player's file many times, each after `quiet` or, without it, from a random moment
+// in the period on. The output rests after 1 s of quiet and closes its device 10 s later.
+void measureLatency(MediaPlayer& player, const char* what, int trials, std::chrono::milliseconds quiet = {})
 {
-    sound::AudioEngine& engine = sound::AudioEngine::instance();
-    sound::Mixer& mixer = engine.mixer();
+    std::mt19937 random(7);
     std::vector<double> latencies;
     int inFirstPeriod = 0;
     int resting = 0;
     for (int trial = 0; trial < trials; ++trial) {
         player.Stop();
-        std::this_thread::sleep_for(quiet);
-        resting += engine.isResting();
-        mixer.startCapture(8 * engine.periodFrames());
-        const Clock::time_point asked = Clock::now();
-        const std::uint64_t mixedAtPlay = mixer.framesMixed();
-        player.Play();
-        while (mixer.framesMixed() == mixedAtPlay)
-            std::this_thread::sleep_for(20us);
-        latencies.push_back(milliseconds(Clock::now() - asked));
-        std::this_thread::sleep_for(30ms);
-        const sound::Mixer::Capture capture = mixer.takeCapture();
-        std::size_t first = 0;
-        while (first < capture.stereo.size() / 2 && capture.stereo[2 * first] == 0 && capture.stereo[2 * first + 1] == 0)
-            ++first;
-        if (capture.firstFrame + first < mixedAtPlay + engine.periodFrames())
-            ++inFirstPeriod;
+        std::this_thread::sleep_for(quiet.count() ? quiet : std::chrono::microseconds(20'000 + random() % 12'000));
+        resting += sound::AudioEngine::instance().isResting();
+        const PlayTiming timing = timePlay(player);
+        latencies.push_back(timing.ms);
+        inFirstPeriod += timing.soundsInFirstPeriod;
     }
     player.Stop();
+    const double mean = std::accumulate(latencies.begin(), latencies.end(), 0.0) / latencies.size();
     const auto [median, max] = summarise(latencies);
-    std::printf("  %-34s median %5.2f ms, max %5.2f ms; sounding in the first period: %d of %d (resting before: %d of %d)\n",
-                what, median, max, inFirstPeriod, trials, resting, trials);
+    std::printf("  %-34s mean %5.2f ms, median %5.2f ms, max %5.2f ms; sounding in the first period: %d of %d", what,
+                mean, median, max, inFirstPeriod, trials);
+    std::printf(quiet.count() ? " (resting before: %d)\n" : "\n", resting);
 }
 
 // Seconds of CPU per second of sound.
@@ -262,10 +240,10 @@ int main()
     MediaPlayer sample;
     sample.setFileName(inputs.mp3);
     engine.loader().waitUntilIdle();
-    measureLatency(sample, "MP3 sample:");
-    measureLatency(background, "MIDI background track:");
-    measureLatencyAfterQuiet(sample, "MP3 sample, after 2 s of quiet:", 2s, 10);
-    measureLatencyAfterQuiet(sample, "MP3 sample, after 12 s of quiet:", 12s, 4);
+    measureLatency(sample, "MP3 sample:", 40);
+    measureLatency(background, "MIDI background track:", 40);
+    measureLatency(sample, "MP3 sample, after 2 s of quiet:", 10, 2s);
+    measureLatency(sample, "MP3 sample, after 12 s of quiet:", 4, 12s);
     std::printf("\n");
 
     std::printf("CPU per second of sound, rendered offline for %d s at %d Hz\n", kRenderSeconds, kRate);
