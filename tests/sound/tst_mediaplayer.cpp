@@ -282,9 +282,9 @@ void TestMediaPlayer::soundEndsAtOnce()
 
     auto player = std::make_unique<MediaPlayer>();
     player->setFileName(file);
-    mixer().startCapture(3 * outputRate());
     player->Play();
     waitUntilPrepared();
+    mixer().startCapture(3 * outputRate());
     QTest::qWait(400);
 
     const std::uint64_t before = mixer().framesMixed();
@@ -355,6 +355,7 @@ void TestMediaPlayer::playAfterStopStartsFromTheBeginning()
     MediaPlayer player;
     player.setFileName(path("long.wav"));
     player.Play();
+    waitUntilPrepared();
     QTest::qWait(300);
     player.Stop();
 
@@ -374,9 +375,10 @@ void TestMediaPlayer::lowerVolumeIsTwoDecibelsDown()
 {
     MediaPlayer full({1, 0});
     MediaPlayer lower({1, -200});
-    // What each player sounds like alone, from its first sounding frame on.
+    // What each player sounds like alone, from its first sounding frame to its last.
     const auto captureOf = [this](MediaPlayer& player) {
         player.setFileName(path("short.wav"));
+        waitUntilPrepared();
         mixer().startCapture(outputRate());
         player.Play();
         if (!QTest::qWaitFor([&] { return player.PlayState() == kStopped; }, 5000))
@@ -389,6 +391,8 @@ void TestMediaPlayer::lowerVolumeIsTwoDecibelsDown()
             --end;
         stereo.resize(2 * end);
         stereo.erase(stereo.begin(), stereo.begin() + 2 * firstSounding(stereo));
+        while (stereo.size() >= 2 && stereo[stereo.size() - 1] == 0 && stereo[stereo.size() - 2] == 0)
+            stereo.resize(stereo.size() - 2);
         return stereo;
     };
     const std::vector<float> loud = captureOf(full);
@@ -406,6 +410,7 @@ void TestMediaPlayer::playersSoundTogether()
     MediaPlayer samples;
     background.setFileName(path("long.wav"));
     samples.setFileName(path("short.mp3"));
+    waitUntilPrepared();
     mixer().startCapture(outputRate());
     background.Play();
     QTest::qWait(100);
