@@ -197,8 +197,10 @@ std::unique_ptr<PcmReader> openReader(const QString& path, SoundKind kind, QStri
     }
     const QString content = describeContent(head);
     const QString ownContent = kind == SoundKind::Mp3 ? kMp3Content : kWavContent;
-    // mpg123 looks for MPEG frames in whatever it is given, and finds some in other files too.
-    if (kind == SoundKind::Mp3 && !content.isEmpty() && content != kMp3Content) {
+    // mpg123 looks for MPEG frames in whatever it is given, and finds some in other files too;
+    // libsndfile reads MP3 as well, but through a decoder that writes to standard error.
+    if ((kind == SoundKind::Mp3 && !content.isEmpty() && content != kMp3Content)
+        || (kind == SoundKind::Wav && content == kMp3Content)) {
         error = underItsName(content, path);
         return nullptr;
     }

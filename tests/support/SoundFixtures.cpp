@@ -203,6 +203,8 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
     writeWav(wav, sine(4410, 1, 44100, 440, 0.5f), 1, 44100);
     const QByteArray wavBytes = readBytes(wav);
     const QByteArray midi = midiFile(0, 480, {MidiTrack().noteOn(0, 0, 60, 100).noteOff(480, 0, 60).chunk()});
+    writeMp3(folder + QStringLiteral("/good.mp3"), sine(4410, 1, 44100, 440, 0.5f), 1, 44100);
+    const QByteArray mp3 = readBytes(folder + QStringLiteral("/good.mp3"));
     QByteArray noise(16384, Qt::Uninitialized);
     std::uint32_t state = 12345;
     for (char& byte : noise) {
@@ -246,6 +248,8 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
         {"wave.mid", wavBytes, exactly("a WAV file under a .mid name")},
         {"wave.mp3", wavBytes, exactly("a WAV file under a .mp3 name")},
         {"wave.ogg", wavBytes, exactly("not a .mid, .mp3 or .wav file")},
+        {"mpeg.wav", mp3, exactly("an MP3 file under a .wav name")},
+        {"mpeg.mid", mp3, exactly("an MP3 file under a .mid name")},
         {"rate 1 Hz.wav", withSampleRate(wavBytes, 1), exactly("its sample rate of 1 Hz cannot be played")},
         {"rate 100 Hz.wav", withSampleRate(wavBytes, 100), exactly("its sample rate of 100 Hz cannot be played")},
         {"rate 2000 Hz.wav", withSampleRate(wavBytes, 2000), exactly("its sample rate of 2000 Hz cannot be played")},
