@@ -28,9 +28,9 @@ namespace sound {
 // next play, or within a few seconds while something sounds.
 //
 // While no player sounds the output rests: a second after the last sound the device's callback
-// stops asking for periods (so neither it nor the engine's own thread runs) and the next play
-// wakes it within a period; after a longer quiet the device is closed, so that the sound server
-// can rest too, and opened again at the next play.
+// waits for the next play instead of mixing silence, so that none of the program's sound threads
+// runs, and the play wakes it within a period; after ten more quiet seconds the device is closed,
+// so that the sound server can rest too, and the next play opens it again.
 // Created on first use, it lives until the program ends.
 class AudioEngine {
 public:
