@@ -617,6 +617,8 @@ void TestMediaPlayer::aNewerFileStopsTheLongPreparationOfTheOldOne()
 
     MediaPlayer music;
     MediaPlayer samples;
+    // Over and over until Stop: on a busy machine the test may look later than one pass lasts.
+    samples.setPlayCount(0);
     mixer().startCapture(2 * outputRate());
     music.setFileName(huge);
     music.Play();
