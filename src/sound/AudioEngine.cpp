@@ -219,7 +219,9 @@ void AudioEngine::runClock()
 void AudioEngine::watchDevice(std::unique_lock<std::mutex>& lock)
 {
     const std::uint32_t device = device_;
-    const bool faulty = fault_ == OutputFault::Gone;
+    const bool faulty = fault_ != OutputFault::None;
+    if (fault_ == OutputFault::Restarted)
+        fault_ = OutputFault::None;
     faultChanged_ = false;
     const std::uint64_t periods = devicePeriods_.load(std::memory_order_relaxed);
     watchesWithoutProgress_ = periods == periodsSeen_ ? watchesWithoutProgress_ + 1 : 0;
@@ -247,7 +249,9 @@ void AudioEngine::watchDevice(std::unique_lock<std::mutex>& lock)
     }
     // SDL keeps what it knew of the old sound server: its audio is started anew for the next device.
     restartSdl_ = true;
-    lastLook_ = Clock::now();
+    // A device found gone at a play after a quiet was often lost to a sound server that has been
+    // restarted meanwhile: a new one is looked for at once, rather than after the usual interval.
+    lastLook_ = gone ? Clock::now() - kRetryInterval : Clock::now();
 }
 
 void AudioEngine::closeDevice(std::unique_lock<std::mutex>& lock)

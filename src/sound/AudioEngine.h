@@ -50,8 +50,9 @@ public:
 
     // For tests: the output fails as a real one can. Gone: the device in use stops taking sound,
     // as when the sound server quits or the headset is pulled out, and no device can be opened;
-    // None: an output is there again.
-    enum class OutputFault { None, Gone };
+    // Restarted: the device in use stops taking sound, but a new one can be opened at once, as
+    // when the sound server was restarted while the output rested; None: an output is there again.
+    enum class OutputFault { None, Gone, Restarted };
     void setOutputFault(OutputFault fault);
 
 private:

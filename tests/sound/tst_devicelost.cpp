@@ -94,6 +94,25 @@ private slots:
         QTRY_COMPARE(sample.PlayState(), 0);
     }
 
+    // The sound server was restarted while the output rested: the device is found gone at the
+    // next sound, and a new one is taken at once, well before the next regular look.
+    void soundComesBackAtOnceAfterARestart()
+    {
+        MediaPlayer background({0, -200});
+        background.setFileName(path("music.mid"));
+        background.Play();
+        QVERIFY(deviceTakesTheMix());
+
+        // Both lines are written, or the test fails at its end.
+        QTest::ignoreMessage(QtWarningMsg, kGone);
+        QTest::ignoreMessage(QtWarningMsg, kBack);
+        engine().setOutputFault(sound::AudioEngine::OutputFault::Restarted);
+        QTest::qWait(1500);
+        QVERIFY(deviceTakesTheMix());
+        QCOMPARE(background.PlayState(), 2);
+        background.Stop();
+    }
+
     // A device that stops taking sound without saying so, as a driver that hangs would leave it
     // (here: paused behind the engine's back), is left alone, never closed: closing it could wait
     // forever. The players go on on the silent clock (SDL's dummy driver opens no second device
