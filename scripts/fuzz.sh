@@ -6,7 +6,8 @@
 #
 # A failure is any crash, sanitizer report, input slower than the time limit or allocation past
 # the memory limits; the input that caused it is written to build/fuzz/findings/ and the
-# script fails. Reproduce it with: build/fuzz/fuzzers/TARGET build/fuzz/findings/FILE
+# script fails. The time limit is wall-clock time: an input that passed it is run again alone,
+# and on a busy machine fuzzing goes on when it then runs well within it. Reproduce it with: build/fuzz/fuzzers/TARGET build/fuzz/findings/FILE
 # New interesting inputs go to build/fuzz/corpus/TARGET (not committed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,6 +20,21 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 cmake --build "$build" --target roz_fuzzers
 
 mkdir -p "$build/findings"
+timeout=2
+
+# True when the input that ran past the time limit runs three times within it when run alone:
+# the machine was busy (the limit is wall-clock time), the input is not slow. Its file is removed.
+slow_only_under_load() {
+  local name=$1 unit=$2 took
+  took=$("$build/fuzzers/$name" -runs=3 "$unit" </dev/null 2>&1 | sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p')
+  if [ -n "$took" ] && [ "$took" -lt $((timeout * 1000)) ]; then
+    echo "fuzz: $name: an input passed the time limit on the busy machine, but runs three times in $took ms alone"
+    rm -f "$unit"
+    return 0
+  fi
+  return 1
+}
+
 failed=0
 while read -r name seeds dict; do
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
@@ -26,20 +42,32 @@ while read -r name seeds dict; do
   fi
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
-  options=(-max_total_time="$seconds" -timeout=2 -rss_limit_mb=1024 -malloc_limit_mb=256
-           -artifact_prefix="$build/findings/$name-" -print_final_stats=1)
-  if [ "$dict" != "-" ]; then
-    options+=(-dict="$dict")
-  fi
   echo "fuzz: $name for $seconds s"
-  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/fuzzers/$name" "${options[@]}" "$corpus" "$seeds" \
-      >"$build/$name.log" 2>&1; then
-    tail -n 60 "$build/$name.log"
-    echo "fuzz: $name FAILED (log: $build/$name.log)"
+  end=$((SECONDS + seconds))
+  round=0
+  while left=$((end - SECONDS)) && [ $left -gt 0 ]; do
+    round=$((round + 1))
+    log=$build/$name.$round.log
+    options=(-max_total_time=$left -timeout=$timeout -rss_limit_mb=1024 -malloc_limit_mb=256
+             -artifact_prefix="$build/findings/$name-" -print_final_stats=1)
+    if [ "$dict" != "-" ]; then
+      options+=(-dict="$dict")
+    fi
+    if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/fuzzers/$name" "${options[@]}" "$corpus" "$seeds" \
+        </dev/null >"$log" 2>&1; then
+      grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$log" | tr '\n' ' ' || true
+      echo
+      break
+    fi
+    unit=$(sed -n 's/.*Test unit written to \(.*timeout-.*\)$/\1/p' "$log")
+    if [ -n "$unit" ] && grep -q '^SUMMARY: libFuzzer: timeout' "$log" && slow_only_under_load "$name" "$unit"; then
+      grep -E '^stat::number_of_executed_units' "$log" || true
+      continue
+    fi
+    tail -n 60 "$log"
+    echo "fuzz: $name FAILED (log: $log)"
     failed=1
-  else
-    grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$build/$name.log" | tr '\n' ' '
-    echo
-  fi
+    break
+  done
 done <"$build/fuzzers.txt"
 exit $failed
