@@ -4,10 +4,12 @@
 #
 #   bash scripts/fuzz.sh [SECONDS] [TARGET ...]     60 seconds each, every target, by default
 #
-# A failure is any crash, sanitizer report, input slower than the time limit or allocation past
-# the memory limits; the input that caused it is written to build/fuzz/findings/ and the
-# script fails. The time limit is wall-clock time: an input that passed it is run again alone,
-# and on a busy machine fuzzing goes on when it then runs well within it. Reproduce it with: build/fuzz/fuzzers/TARGET build/fuzz/findings/FILE
+# A failure is any crash, sanitizer report, input slower than the time limit (2 s) or memory past
+# the limits (128 MB in one allocation, 1 GB in all); the input that caused it is written to
+# build/fuzz/findings/ and the script fails. Reproduce it with:
+#   build/fuzz/fuzzers/TARGET build/fuzz/findings/FILE
+# The time limit is wall-clock time: an input that passed it is run again alone, and on a busy
+# machine fuzzing goes on when it then runs well within it.
 # New interesting inputs go to build/fuzz/corpus/TARGET (not committed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -48,7 +50,7 @@ while read -r name seeds dict; do
   while left=$((end - SECONDS)) && [ $left -gt 0 ]; do
     round=$((round + 1))
     log=$build/$name.$round.log
-    options=(-max_total_time=$left -timeout=$timeout -rss_limit_mb=1024 -malloc_limit_mb=256
+    options=(-max_total_time=$left -timeout=$timeout -rss_limit_mb=1024 -malloc_limit_mb=128
              -artifact_prefix="$build/findings/$name-" -print_final_stats=1)
     if [ "$dict" != "-" ]; then
       options+=(-dict="$dict")

@@ -61,7 +61,9 @@ public:
             error = QString::fromUtf8(mpg123_plain_strerror(status));
             return nullptr;
         }
-        mpg123_param(mp3, MPG123_ADD_FLAGS, MPG123_QUIET, 0); // failures come back as status codes
+        // Failures come back as status codes. An ID3 tag is skipped unread: its header may claim
+        // up to 256 MB, which mpg123 would otherwise set aside to read the tag into.
+        mpg123_param(mp3, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
         // Float samples at the file's own rate; resampling is left to libsamplerate.
         mpg123_format_none(mp3);
         const long* rates = nullptr;
