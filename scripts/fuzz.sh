@@ -24,13 +24,16 @@ cmake --build "$build" --target roz_fuzzers
 mkdir -p "$build/findings"
 timeout=2
 
-# True when the input that ran past the time limit runs three times within it when run alone:
-# the machine was busy (the limit is wall-clock time), the input is not slow. Its file is removed.
+# True when the input that ran past the time limit is not slow, only the machine busy: three runs
+# of it alone, process start included, take less processor time than the limit (the limit is
+# wall-clock time, which a loaded machine stretches). Its file is then removed.
 slow_only_under_load() {
-  local name=$1 unit=$2 took
-  took=$("$build/fuzzers/$name" -runs=3 "$unit" </dev/null 2>&1 | sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p')
-  if [ -n "$took" ] && [ "$took" -lt $((timeout * 1000)) ]; then
-    echo "fuzz: $name: an input passed the time limit on the busy machine, but runs three times in $took ms alone"
+  local name=$1 unit=$2 times status=0 cpu
+  times=$( { TIMEFORMAT='%3U %3S'; time "$build/fuzzers/$name" -runs=3 "$unit" </dev/null >/dev/null 2>&1; } 2>&1 ) || status=$?
+  [ $status -eq 0 ] || return 1
+  cpu=$(awk '{printf "%d", ($1 + $2) * 1000}' <<<"$times")
+  if [ "$cpu" -lt $((timeout * 1000)) ]; then
+    echo "fuzz: $name: an input passed the time limit on the busy machine, but three runs of it take $cpu ms of processor time"
     rm -f "$unit"
     return 0
   fi
