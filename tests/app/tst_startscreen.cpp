@@ -31,6 +31,8 @@ private slots:
     void farewellShowsTheName_data();
     void farewellShowsTheName();
     void farewellEndsTheProgram3500msAfterItWasLoaded();
+    void accessKeysPressedTogetherOpenOneScreen_data();
+    void accessKeysPressedTogetherOpenOneScreen();
 
 private:
     void answerStoppen(int answer, MessageBoxAnswer* seen = nullptr);
@@ -190,6 +192,32 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
     QVERIFY(clock.elapsed() >= 3500);
     // An ending program lets every screen go without asking.
     QVERIFY(Screen::find("frmEinde")->close());
+}
+
+// A child's fingers on several access keys at once: each key clicks its button only after a
+// short animation, and the first click that opens a screen wins; the others find
+// the start screen hidden and do nothing.
+void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QStringList>("visible");
+    QTest::newRow("lesson, then both information screens") << "hvm" << QStringList{"frmOrkest1"};
+    QTest::newRow("information, then the lesson") << "vh" << QStringList{"frmGebruik"};
+}
+
+void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen()
+{
+    QFETCH(QString, letters);
+    QFETCH(QStringList, visible);
+    for (const QChar letter : letters)
+        pressAlt(start_, letter.toLatin1());
+    QTest::qWait(500);
+    QCOMPARE(visibleScreens(), visible);
+    QStringList existing = visible;
+    if (!existing.contains("frmStart"))
+        existing << "frmStart";
+    existing.sort();
+    QCOMPARE(Screen::existingScreens(), existing);
 }
 
 QTEST_MAIN(tst_StartScreen)
