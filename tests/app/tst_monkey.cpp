@@ -348,7 +348,9 @@ void tst_Monkey::randomActionsOverEveryScreen()
     std::printf("monkey: %d start(s) of the program, %d farewell(s), %d message box action(s); screens seen: %s\n",
                 monkey.starts(), monkey.farewells(), monkey.messageBoxes(), qPrintable(monkey.screensSeen().join(' ')));
     std::fflush(stdout);
-    QVERIFY2(monkey.failure().isEmpty(), qPrintable(QStringLiteral("seed %1, ").arg(seed) + monkey.failure()));
+    if (!monkey.failure().isEmpty())
+        std::printf("monkey: seed %llu, %s\n", qulonglong(seed), qPrintable(monkey.failure()));
+    QVERIFY2(monkey.failure().isEmpty(), "the program was found in a state it must never be in (see above)");
     QCOMPARE(monkey.actionsDone(), actions);
 
     // Memory stops growing: the last third of the run stays within the highest resident memory
