@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "kit/ListBox.h"
+#include "kit/MessageBoxes.h"
 #include "kit/Program.h"
 #include "kit/SimpleComboBox.h"
 
@@ -271,9 +272,10 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, handler = std::move(onClick)] {
             // An access key clicks its button after a short animation; by then another key may
-            // have hidden this screen or opened a message box over it. A click that could not be
-            // made any more does nothing, or two keys pressed together would open two screens.
-            if (!isVisible() || QApplication::activeModalWidget())
+            // have hidden this screen or opened a message box over it, or the box may be answered
+            // but its question not yet done with. A click that could not be made any more does
+            // nothing, or two keys pressed together would open two screens.
+            if (!isVisible() || QApplication::activeModalWidget() || isMessageBoxOpen())
                 return;
             handler();
         });

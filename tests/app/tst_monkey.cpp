@@ -29,7 +29,8 @@
 // intervals and must stop growing.
 //
 //   ROZ_MONKEY_ACTIONS  how many actions (1,000 when not set)
-//   ROZ_MONKEY_SEED     the seed of the choices; printed at the start, so that a failure can be
+//   ROZ_MONKEY_SEED     the seed of the choices (1 when not set, so that the test command makes
+//                       the same choices every time); printed at the start, so that a failure can be
 //                       run again with the same choices (the program's own timers and the sound
 //                       loader may still fall at other moments)
 class tst_Monkey : public QObject {
@@ -325,7 +326,7 @@ private:
 void tst_Monkey::randomActionsOverEveryScreen()
 {
     const qint64 actions = environmentNumber("ROZ_MONKEY_ACTIONS", 1000);
-    const auto seed = quint64(environmentNumber("ROZ_MONKEY_SEED", qint64(QRandomGenerator::global()->generate())));
+    const auto seed = quint64(environmentNumber("ROZ_MONKEY_SEED", 1));
     std::printf("monkey: seed %llu, %lld actions (again with ROZ_MONKEY_SEED=%llu ROZ_MONKEY_ACTIONS=%lld)\n",
                 qulonglong(seed), actions, qulonglong(seed), actions);
     std::fflush(stdout);

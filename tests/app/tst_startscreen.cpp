@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 // The start screen's name box and "&Stoppen", the farewell, and the close requests of the
 // window system. The end of the program comes last: after it the program is ending.
@@ -33,6 +34,7 @@ private slots:
     void farewellEndsTheProgram3500msAfterItWasLoaded();
     void accessKeysPressedTogetherOpenOneScreen_data();
     void accessKeysPressedTogetherOpenOneScreen();
+    void clickArrivingAsTheStopQuestionIsAnsweredDoesNothing();
 
 private:
     void answerStoppen(int answer, MessageBoxAnswer* seen = nullptr);
@@ -218,6 +220,30 @@ void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen()
         existing << "frmStart";
     existing.sort();
     QCOMPARE(Screen::existingScreens(), existing);
+}
+
+// A click of "INFO &MIRALUDE" whose animation ends right after "Nee" was clicked, before the
+// question is done with: it would open the information screen, and the start screen shown
+// again after "Nee" would stand beside it.
+void tst_StartScreen::clickArrivingAsTheStopQuestionIsAnsweredDoesNothing()
+{
+    QTimer poll;
+    bool answered = false;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        box->button(QMessageBox::No)->click();
+        start_->cmdInfo->click();
+        answered = true;
+    });
+    poll.start(10);
+    click(start_->cmdEinde);
+    QVERIFY(answered);
+    QTest::qWait(100);
+    QCOMPARE(visibleScreens(), QStringList{"frmStart"});
+    QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
 }
 
 QTEST_MAIN(tst_StartScreen)
