@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +127,14 @@ void reportHostile(const char* what, int runs)
 {
     std::vector<double> open, meaning, close;
     int terms = 0;
+    // A term without a meaning brings the word list's message box; it is answered at once.
+    QTimer answer;
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    answer.start();
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer clock;
         clock.start();
@@ -167,6 +177,7 @@ void reportHostile(const char* what, int runs)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
     QTemporaryDir dir;
     if (!dir.isValid() || !QDir(dir.path()).mkpath("Data")) {
         std::fprintf(stderr, "cannot make a temporary folder\n");
