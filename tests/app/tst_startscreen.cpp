@@ -31,10 +31,11 @@ private slots:
     void closeRequestsOnOtherScreensAreRefused();
     void farewellShowsTheName_data();
     void farewellShowsTheName();
-    void farewellEndsTheProgram3500msAfterItWasLoaded();
     void accessKeysPressedTogetherOpenOneScreen_data();
     void accessKeysPressedTogetherOpenOneScreen();
     void clickArrivingAsTheStopQuestionIsAnsweredDoesNothing();
+    // Last: the end of the program leaves no event loop that could run after it.
+    void farewellEndsTheProgram3500msAfterItWasLoaded();
 
 private:
     void answerStoppen(int answer, MessageBoxAnswer* seen = nullptr);
