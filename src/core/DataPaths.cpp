@@ -76,6 +76,17 @@ QString findFile(const QString& path)
     return !found.isEmpty() && QFileInfo(found).isFile() ? found : QString();
 }
 
+QString findEntry(const QString& path)
+{
+    const QString clean = QDir::fromNativeSeparators(path);
+    if (clean.isEmpty())
+        return {};
+    // A broken link or an entry that cannot be examined still stands in the way.
+    if (QFileInfo(clean).exists() || QFileInfo(clean).isSymLink())
+        return clean;
+    return resolve(clean, QDir::AllEntries | QDir::System | QDir::Hidden);
+}
+
 QString storedFileName(const QString& path)
 {
     const QFileInfo info(QDir::fromNativeSeparators(path));

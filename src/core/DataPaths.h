@@ -22,6 +22,10 @@ QString join(const QString& base, const QString& tail);
 // spelling is not found; empty when there is no such file.
 QString findFile(const QString& path);
 
+// Like findFile, for whatever stands under that name: a file, a folder, a device or a pipe.
+// Tells what is in the place of a file that findFile does not give; empty when nothing is there.
+QString findEntry(const QString& path);
+
 // The name under which the file system stores the file that `path` names (without its
 // folder, letter case as stored), or empty when there is no such file. Hidden files do not count.
 QString storedFileName(const QString& path);

@@ -12,3 +12,7 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title);
 
 // OK only, under the program's title.
 void tell(QWidget* parent, const QString& text);
+
+// True from the moment a message box is asked until the call that asked it returns, the answer
+// included: clicks still on their way to a screen then have no screen to act on.
+bool isMessageBoxOpen();

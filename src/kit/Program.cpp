@@ -93,4 +93,9 @@ bool isEnding()
     return ending;
 }
 
+void forgetEnd()
+{
+    ending = false;
+}
+
 } // namespace Program

@@ -20,4 +20,9 @@ void end();
 
 bool isEnding();
 
+// Forgets an end that has run its course, once the event loop it left has returned: the program
+// can then run again from its first screen in the same process (the monkey test does that
+// after each farewell).
+void forgetEnd();
+
 } // namespace Program

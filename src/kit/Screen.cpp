@@ -2,9 +2,11 @@
 
 #include "core/Log.h"
 #include "kit/ListBox.h"
+#include "kit/MessageBoxes.h"
 #include "kit/Program.h"
 #include "kit/SimpleComboBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -268,7 +270,15 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
     b->setVisible(row.visible);
     b->setEnabled(row.enabled);
     if (onClick)
-        connect(b, &QPushButton::clicked, this, [handler = std::move(onClick)] { handler(); });
+        connect(b, &QPushButton::clicked, this, [this, handler = std::move(onClick)] {
+            // An access key clicks its button after a short animation; by then another key may
+            // have hidden this screen or opened a message box over it, or the box may be answered
+            // but its question not yet done with. A click that could not be made any more does
+            // nothing, or two keys pressed together would open two screens.
+            if (!isVisible() || QApplication::activeModalWidget() || isMessageBoxOpen())
+                return;
+            handler();
+        });
     place(b, row.name, row.place, row.font, nullptr, true);
     addToTabOrder(b, row.tabIndex);
     return b;

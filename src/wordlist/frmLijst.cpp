@@ -2,12 +2,40 @@
 
 #include "app/frmStart.h"
 #include "app/Muziek.h"
+#include "core/Log.h"
 #include "kit/ListBox.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SimpleComboBox.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/WordListFile.h"
 #include "wordlist/WordListTrip.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Shortens each text longer than `maxLength` to that length, its last character "…". Returns
+// how many were shortened and the position of the first (-1 when none was).
+std::pair<int, int> shortenForDisplay(QStringList& texts, int maxLength)
+{
+    int shortened = 0;
+    int first = -1;
+    for (int i = 0; i < texts.size(); ++i) {
+        QString& text = texts[i];
+        if (text.size() <= maxLength)
+            continue;
+        qsizetype keep = maxLength - 1;
+        if (text.at(keep - 1).isHighSurrogate())
+            --keep;
+        text = text.first(keep) + QChar(0x2026);
+        if (shortened++ == 0)
+            first = i;
+    }
+    return {shortened, first};
+}
+
+} // namespace
 
 frmLijst::frmLijst()
     : Screen(QStringLiteral("frmLijst"), Look::Green)
@@ -53,7 +81,15 @@ frmLijst::frmLijst()
 
 void frmLijst::loadStep()
 {
-    const WordList list = WordListFile::read(WordListFile::path());
+    WordList list = WordListFile::read(WordListFile::path());
+    const auto [longTerms, firstTerm] = shortenForDisplay(list.terms, MaxShownTermLength);
+    const auto [longMeanings, firstMeaning] = shortenForDisplay(list.meanings, MaxShownMeaningLength);
+    if (longTerms + longMeanings > 0) {
+        const int first = firstTerm < 0 ? firstMeaning : firstMeaning < 0 ? firstTerm : std::min(firstTerm, firstMeaning);
+        qCWarning(lcWordList, "Word list: %d term(s) longer than %d and %d meaning(s) longer than %d characters "
+                              "shortened for display, the first in entry %d",
+                  longTerms, MaxShownTermLength, longMeanings, MaxShownMeaningLength, first + 1);
+    }
     cboZoek->addItems(list.terms);
     lstKolom2->addItems(list.meanings);
 }

@@ -13,6 +13,14 @@ class frmLijst : public Screen {
 public:
     frmLijst();
 
+    // What one entry may cost on screen. A term of 200 characters fills the width of the list
+    // about ten times, a meaning of 2,000 fills the meaning box about nine times; a longer one
+    // would only cost time at every paint (a term of millions of characters takes seconds), so
+    // it is shown shortened, ending in "…", with a line on the log. The file is not changed and
+    // every meaning stays at its term's position.
+    static constexpr int MaxShownTermLength = 200;
+    static constexpr int MaxShownMeaningLength = 2000;
+
     SimpleComboBox* cboZoek;
     Label* lblZoek;
     Label* lblZoek2;

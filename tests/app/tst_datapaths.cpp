@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_DataPaths : public QObject {
     Q_OBJECT
 private slots:
@@ -14,6 +16,8 @@ private slots:
     void findFile();
     void storedFileName_data();
     void storedFileName();
+    void findEntry_data();
+    void findEntry();
 };
 
 // An empty file at `relative` under `root`, its folders made; its path, or empty on failure.
@@ -90,6 +94,42 @@ void tst_DataPaths::storedFileName()
     const QString real = makeEmptyFile(root, onDisk);
     QVERIFY(!real.isEmpty());
     QCOMPARE(DataPaths::storedFileName(root.path() + QLatin1String("/Geluid/radetsky.mid")), name);
+}
+
+void tst_DataPaths::findEntry_data()
+{
+    QTest::addColumn<QString>("onDisk");  // "folder:", "pipe:" or "link:" before the name tells its kind
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("found");    // under the test folder; empty when nothing is there
+    QTest::newRow("a file") << "Data/Lijst.txt" << "Data/Lijst.txt" << "Data/Lijst.txt";
+    QTest::newRow("a file in other case") << "DATA/LIJST.TXT" << "Data/Lijst.txt" << "DATA/LIJST.TXT";
+    QTest::newRow("a folder") << "folder:Data/Lijst.txt" << "Data/Lijst.txt" << "Data/Lijst.txt";
+    QTest::newRow("a folder in other case") << "folder:data/lijst.txt" << "Data/Lijst.txt" << "data/lijst.txt";
+    QTest::newRow("a pipe in other case") << "pipe:Data/lijst.txt" << "Data/Lijst.txt" << "Data/lijst.txt";
+    QTest::newRow("a broken link") << "link:Data/Lijst.txt" << "Data/Lijst.txt" << "Data/Lijst.txt";
+    QTest::newRow("nothing") << "Data/Ander.txt" << "Data/Lijst.txt" << "";
+}
+
+void tst_DataPaths::findEntry()
+{
+    QFETCH(QString, onDisk);
+    QFETCH(QString, asked);
+    QFETCH(QString, found);
+    QTemporaryDir root;
+    const QString kind = onDisk.section(':', 0, 0);
+    const QString path = root.filePath(onDisk.section(':', -1));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "link")
+        QVERIFY(QFile::link(root.filePath("nowhere"), path));
+    else
+        QVERIFY(!makeEmptyFile(root, onDisk).isEmpty());
+
+    const QString result = DataPaths::findEntry(root.path() + QLatin1Char('/') + asked);
+    QCOMPARE(result, found.isEmpty() ? QString() : root.filePath(found));
 }
 
 QTEST_GUILESS_MAIN(tst_DataPaths)

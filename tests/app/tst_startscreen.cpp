@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 // The start screen's name box and "&Stoppen", the farewell, and the close requests of the
 // window system. The end of the program comes last: after it the program is ending.
@@ -30,6 +31,10 @@ private slots:
     void closeRequestsOnOtherScreensAreRefused();
     void farewellShowsTheName_data();
     void farewellShowsTheName();
+    void accessKeysPressedTogetherOpenOneScreen_data();
+    void accessKeysPressedTogetherOpenOneScreen();
+    void clickArrivingAsTheStopQuestionIsAnsweredDoesNothing();
+    // Last: the end of the program leaves no event loop that could run after it.
     void farewellEndsTheProgram3500msAfterItWasLoaded();
 
 private:
@@ -190,6 +195,56 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
     QVERIFY(clock.elapsed() >= 3500);
     // An ending program lets every screen go without asking.
     QVERIFY(Screen::find("frmEinde")->close());
+}
+
+// A child's fingers on several access keys at once: each key clicks its button only after a
+// short animation, and the first click that opens a screen wins; the others find
+// the start screen hidden and do nothing.
+void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<QStringList>("visible");
+    QTest::newRow("lesson, then both information screens") << "hvm" << QStringList{"frmOrkest1"};
+    QTest::newRow("information, then the lesson") << "vh" << QStringList{"frmGebruik"};
+}
+
+void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen()
+{
+    QFETCH(QString, letters);
+    QFETCH(QStringList, visible);
+    for (const QChar letter : letters)
+        pressAlt(start_, letter.toLatin1());
+    QTest::qWait(500);
+    QCOMPARE(visibleScreens(), visible);
+    QStringList existing = visible;
+    if (!existing.contains("frmStart"))
+        existing << "frmStart";
+    existing.sort();
+    QCOMPARE(Screen::existingScreens(), existing);
+}
+
+// A click of "INFO &MIRALUDE" whose animation ends right after "Nee" was clicked, before the
+// question is done with: it would open the information screen, and the start screen shown
+// again after "Nee" would stand beside it.
+void tst_StartScreen::clickArrivingAsTheStopQuestionIsAnsweredDoesNothing()
+{
+    QTimer poll;
+    bool answered = false;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        box->button(QMessageBox::No)->click();
+        start_->cmdInfo->click();
+        answered = true;
+    });
+    poll.start(10);
+    click(start_->cmdEinde);
+    QVERIFY(answered);
+    QTest::qWait(100);
+    QCOMPARE(visibleScreens(), QStringList{"frmStart"});
+    QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
 }
 
 QTEST_MAIN(tst_StartScreen)

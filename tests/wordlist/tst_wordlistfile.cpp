@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "wordlist/TextStream.h"
+
+#include <sys/stat.h>
+
 class tst_WordListFile : public QObject {
     Q_OBJECT
 
@@ -23,6 +27,8 @@ private slots:
     void findsTheFileInAnyLetterCase();
     void leavesTheFileUntouched();
     void shippedListIsWellFormed();
+    void hugeOrHostileFilesAreReadWithinTheLimits_data();
+    void hugeOrHostileFilesAreReadWithinTheLimits();
 
 private:
     // Writes `bytes` to `relative` under the test's folder, making folders as needed.
@@ -98,6 +104,9 @@ void tst_WordListFile::readsTermsAndMeanings_data()
         << QByteArray("A|1\r\nGEEN STREEP\r\nB|2") << QStringList{"A", "B"} << QStringList{"1", "2"} << 1;
     QTest::newRow("only lines without bar")
         << QByteArray("EEN\r\nTWEE") << QStringList() << QStringList() << 2;
+    QTest::newRow("NUL bytes are characters of their field")
+        << QByteArray("A\0B|x\0\r\n\0|\0", 11) << QStringList{QStringView(u"A\0B", 3).toString(), QString(QChar(0))}
+        << QStringList{QStringView(u"x\0", 2).toString(), QString(QChar(0))} << 0;
 }
 
 void tst_WordListFile::readsTermsAndMeanings()
@@ -120,21 +129,36 @@ void tst_WordListFile::missingFileGivesAnEmptyList_data()
 {
     QTest::addColumn<QString>("present"); // what exists under the test folder
     QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("reason");  // as the log line gives it
 
-    QTest::newRow("missing file") << "Data/Ander.txt" << "Data/Lijst.txt";
-    QTest::newRow("missing folder") << "Geluid/ballet.mid" << "Data/Lijst.txt";
-    QTest::newRow("a folder in the file's place") << "Data/Lijst.txt/x" << "Data/Lijst.txt";
+    QTest::newRow("missing file") << "Data/Ander.txt" << "Data/Lijst.txt" << "No such file or directory";
+    QTest::newRow("missing folder") << "Geluid/ballet.mid" << "Data/Lijst.txt" << "No such file or directory";
+    QTest::newRow("a folder in the file's place") << "Data/Lijst.txt/x" << "Data/Lijst.txt" << "a folder, not a file";
+    QTest::newRow("a folder in another letter case") << "DATA/LIJST.TXT/x" << "Data/Lijst.txt" << "a folder, not a file";
+    QTest::newRow("a pipe in the file's place") << "pipe:Data/Lijst.txt" << "Data/Lijst.txt" << "a pipe, not an ordinary file";
+    QTest::newRow("a link to /dev/zero") << "zero:Data/lijst.txt" << "Data/Lijst.txt" << "a device, not an ordinary file";
 }
 
 void tst_WordListFile::missingFileGivesAnEmptyList()
 {
     QFETCH(QString, present);
     QFETCH(QString, asked);
-    writeFile(present, "A|1\r\n");
+    QFETCH(QString, reason);
+    if (present.startsWith("pipe:")) {
+        writeFile("Data/Ander.txt", "A|1\r\n");
+        const QString pipe = m_dir->filePath(present.mid(5));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    } else if (present.startsWith("zero:")) {
+        writeFile("Data/Ander.txt", "A|1\r\n");
+        QVERIFY(QFile::link("/dev/zero", m_dir->filePath(present.mid(5))));
+    } else {
+        writeFile(present, "A|1\r\n");
+    }
     const QString path = m_dir->filePath(asked);
     const bool existed = QFileInfo::exists(path);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Word list not read: .*Lijst\\.txt: "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Word list not read: .*/Data/Lijst\\.txt: "
+                                                          + QRegularExpression::escape(reason) + "$"));
     const WordList list = WordListFile::read(path);
     QVERIFY(list.terms.isEmpty());
     QVERIFY(list.meanings.isEmpty());
@@ -245,6 +269,64 @@ void tst_WordListFile::shippedListIsWellFormed()
         if (i > 0)
             QVERIFY2(list.terms[i - 1].compare(term, Qt::CaseSensitive) < 0,
                      qPrintable(list.terms[i - 1] + " before " + term));
+    }
+}
+
+// Each file here is read quickly and within bounded memory, and the log tells what was left out.
+void tst_WordListFile::hugeOrHostileFilesAreReadWithinTheLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("sparseSize"); // the file made that long with NUL bytes, when not 0
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("firstTerm");
+    QTest::addColumn<QString>("lastMeaning");
+    QTest::addColumn<QString>("log");         // the line that tells what was left out, if any
+
+    const qint64 hundredMB = qint64(100) * 1000 * 1000;
+    QTest::newRow("100 MB without line ends")
+        << QByteArray() << hundredMB << 0 << "" << ""
+        << QString("larger than %1 bytes: the last %2 bytes left out").arg(TextStream::DefaultMaxBytes).arg(hundredMB);
+    QTest::newRow("a line, then 100 MB without line ends")
+        << QByteArray("HARP|snaren\r\n") << hundredMB << 1 << "HARP" << "snaren"
+        << QString("the last %1 bytes left out").arg(hundredMB - 13);
+    QTest::newRow("a file of only bars")
+        << QByteArray(1000000, '|') << qint64(0) << 1 << "" << "" << QString();
+
+    QByteArray many;
+    for (int i = 0; i < WordListFile::MaxEntries + 3; ++i)
+        many += "T|" + QByteArray::number(i) + "\r\n";
+    QTest::newRow("three entries more than the most")
+        << many << qint64(0) << WordListFile::MaxEntries << "T" << QString::number(WordListFile::MaxEntries - 1)
+        << QString("more than %1 entries: the last 3 line(s) left out").arg(WordListFile::MaxEntries);
+    QByteArray bars;
+    for (int i = 0; i < WordListFile::MaxEntries * 2; ++i)
+        bars += "|\n";
+    QTest::newRow("lines of one bar, twice the most")
+        << bars << qint64(0) << WordListFile::MaxEntries << "" << ""
+        << QString("the last %1 line(s) left out").arg(WordListFile::MaxEntries);
+}
+
+void tst_WordListFile::hugeOrHostileFilesAreReadWithinTheLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sparseSize);
+    QFETCH(int, entries);
+    QFETCH(QString, firstTerm);
+    QFETCH(QString, lastMeaning);
+    QFETCH(QString, log);
+
+    const QString path = writeFile("Data/Lijst.txt", bytes);
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
+    if (!log.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Word list .*Lijst\\.txt.* " + QRegularExpression::escape(log) + "$"));
+
+    const WordList list = WordListFile::read(path);
+    QCOMPARE(list.terms.size(), entries);
+    QCOMPARE(list.meanings.size(), entries);
+    if (entries > 0) {
+        QCOMPARE(list.terms.first(), firstTerm);
+        QCOMPARE(list.meanings.last(), lastMeaning);
     }
 }
 

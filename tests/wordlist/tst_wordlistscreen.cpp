@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <sys/stat.h>
+
 // The word list screen as a child uses it: choosing terms with the mouse and the keys, typing
 // first letters, the warning for a term without meaning, the trips to help and back to the
 // lesson screen, the music button, the access keys and the Tab order.
@@ -112,6 +114,7 @@ private slots:
     void fileIsReadAnewAtEachOpening();
     void missingOrUnreadableFileOpensAnEmptyWordList_data();
     void missingOrUnreadableFileOpensAnEmptyWordList();
+    void veryLongTermAndMeaningAreShownShortened();
     void musicButtonWithTheFlagOnStopsAndStarts();
     void musicButtonWithTheFlagOffLeavesTheMusicOff();
     void accessKeys_data();
@@ -619,22 +622,28 @@ void tst_WordListScreen::fileIsReadAnewAtEachOpening()
 void tst_WordListScreen::missingOrUnreadableFileOpensAnEmptyWordList_data()
 {
     QTest::addColumn<QString>("remove");
-    QTest::newRow("no Lijst.txt") << "Data/Lijst.txt";
-    QTest::newRow("no Data folder") << "Data";
-    QTest::newRow("Lijst.txt is a folder") << "Data/Lijst.txt as folder";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no Lijst.txt") << "Data/Lijst.txt" << "No such file or directory";
+    QTest::newRow("no Data folder") << "Data" << "No such file or directory";
+    QTest::newRow("Lijst.txt is a folder") << "Data/Lijst.txt as folder" << "a folder, not a file";
+    // A pipe without a writer: the word list must open at once all the same.
+    QTest::newRow("Lijst.txt is a pipe") << "Data/Lijst.txt as pipe" << "a pipe, not an ordinary file";
 }
 
 void tst_WordListScreen::missingOrUnreadableFileOpensAnEmptyWordList()
 {
     QFETCH(QString, remove);
+    QFETCH(QString, reason);
     QDir dir(data_->path());
     QVERIFY(dir.remove("Data/Lijst.txt"));
     if (remove == "Data")
         QVERIFY(dir.rmdir("Data"));
     else if (remove.endsWith("as folder"))
         QVERIFY(dir.mkpath("Data/Lijst.txt"));
+    else if (remove.endsWith("as pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("Data/Lijst.txt")).constData(), 0600), 0);
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Word list not read: .*Lijst\\.txt"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Word list not read: .*Lijst\\.txt: " + reason + "$"));
     QVERIFY(openFrom());
     QCOMPARE(lijst_->cboZoek->listCount(), 0);
     QCOMPARE(lijst_->lstKolom2->listCount(), 0);
@@ -650,6 +659,53 @@ void tst_WordListScreen::missingOrUnreadableFileOpensAnEmptyWordList()
 
     click(lijst_->cmdEinde);
     QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest1"});
+}
+
+// A term of five million characters once froze the word list for seconds at every paint. Each
+// long field is shown shortened; the entries after it keep their own meanings.
+void tst_WordListScreen::veryLongTermAndMeaningAreShownShortened()
+{
+    const QByteArray longTerm = "LANG" + QByteArray(5000000, 'A');
+    const QByteArray longMeaning = "Heel lang: " + QByteArray(1000000, 'b');
+    const QByteArray file = longTerm + '|' + longMeaning + "\r\nHARP|Snaren.\r\nKORT|" + longMeaning + "\r\n";
+    data_->addFile("Data/Lijst.txt", file);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "^Word list: 1 term\\(s\\) longer than %1 and 2 meaning\\(s\\) longer than %2 characters shortened for "
+        "display, the first in entry 1$").arg(frmLijst::MaxShownTermLength).arg(frmLijst::MaxShownMeaningLength)));
+    QVERIFY(openFrom());
+
+    const QString ellipsis(QChar(0x2026));
+    const QString shownTerm = QString::fromLatin1(longTerm.first(frmLijst::MaxShownTermLength - 1)) + ellipsis;
+    const QString shownMeaning = QString::fromLatin1(longMeaning.first(frmLijst::MaxShownMeaningLength - 1)) + ellipsis;
+    QCOMPARE(lijst_->cboZoek->listCount(), 3);
+    QCOMPARE(lijst_->cboZoek->itemText(0), shownTerm);
+    QCOMPARE(lijst_->cboZoek->itemText(1), QString("HARP"));
+    QCOMPARE(lijst_->cboZoek->itemText(2), QString("KORT"));
+    QCOMPARE(lijst_->lstKolom2->listCount(), 3);
+    QCOMPARE(lijst_->lstKolom2->itemText(0), shownMeaning);
+    QCOMPARE(lijst_->lstKolom2->itemText(1), QString("Snaren."));
+    QCOMPARE(lijst_->lstKolom2->itemText(2), shownMeaning);
+    QVERIFY(!lijst_->grab().isNull());
+
+    chooseByClick(0);
+    QCOMPARE(lijst_->cboZoek->text(), shownTerm);
+    click(lijst_->cmdZoek);
+    QVERIFY(lijst_->txtZoek1->isVisible());
+    QCOMPARE(lijst_->txtZoek1->text(), shownMeaning);
+    QVERIFY(!lijst_->grab().isNull());
+    chooseByClick(1);
+    QCOMPARE(lijst_->txtZoek1->text(), QString("Snaren."));
+
+    // Typing the first letters finds the long term by its beginning.
+    QTest::keyClick(editField(), Qt::Key_Escape);
+    QTest::keyClicks(editField(), "lang");
+    QCOMPARE(lijst_->cboZoek->topIndex(), 0);
+
+    click(lijst_->cmdEinde);
+    QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest1"});
+    QFile onDisk(data_->path() + "/Data/Lijst.txt");
+    QVERIFY(onDisk.open(QIODevice::ReadOnly));
+    QVERIFY(onDisk.readAll() == file);
 }
 
 void tst_WordListScreen::musicButtonWithTheFlagOnStopsAndStarts()
