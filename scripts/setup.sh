@@ -16,6 +16,8 @@ packages=(
   qt6-svg-dev libgif-dev
   # benchmarks
   libbenchmark-dev
+  # the accessibility check reads the program over the accessibility bus, as a screen reader does
+  dbus-daemon at-spi2-core python3-pyatspi xvfb
 )
 
 missing=()
