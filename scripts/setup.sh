@@ -18,6 +18,12 @@ packages=(
   libbenchmark-dev
   # the accessibility check reads the program over the accessibility bus, as a screen reader does
   dbus-daemon at-spi2-core python3-pyatspi xvfb
+  # the desktop's icons, drawn from the program's icon
+  qt6-svg-dev
+  # the Debian package (shlibdeps) and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
+  # the package's test looks for the program's window on a display in memory
+  xdotool
 )
 
 missing=()
