@@ -43,16 +43,24 @@ def start_display():
     return server, ":" + number.decode()
 
 
-# The names that the program told the bus had changed, as a screen reader hears them.
-heard_names = []
+# The objects whose name the program told the bus had changed, as a screen reader hears them.
+# The handler only keeps them: asking the program about them here would wait on a busy machine.
+heard_sources = []
 
 
 def hear(event):
-    try:
-        if event.source.getRoleName() == "label":
-            heard_names.append(event.source.name)
-    except Exception:
-        pass
+    heard_sources.append(event.source)
+
+
+def heard_label_names():
+    names = []
+    for source in heard_sources:
+        try:
+            if source.getRoleName() == "label":
+                names.append(source.name)
+        except Exception:
+            continue
+    return names
 
 
 def listen():
@@ -207,14 +215,17 @@ def check(program):
     program.find("label", "enkele instrumenten")
     program.find("push button", "de dirigent")
     for instrument in ["de trompet", "de harp"]:
+        listen()
+        del heard_sources[:]
         program.press("push button", instrument)
-        program.find("label", instrument, timeout=10)
-        # The screen reader was told: the label's new name came as an event.
-        deadline = time.monotonic() + 10
-        while instrument not in heard_names:
+        program.find("label", instrument)
+        # The screen reader was told: since the press, the label's new name came as an event.
+        deadline = time.monotonic() + TIMEOUT
+        while instrument not in heard_label_names():
             if time.monotonic() > deadline:
-                raise Failed("no name change to \"%s\" was heard, only %s" % (instrument, heard_names))
-            pause(0.1)
+                raise Failed("no name change to \"%s\" was heard since the press, only %s"
+                             % (instrument, heard_label_names()))
+            pause(0.2)
 
 
 def main():
