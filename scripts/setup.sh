@@ -12,12 +12,18 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm libmpg123-dev libsndfile1-dev libsamplerate0-dev libsdl2-dev
   # regenerating the shipped sounds
   libmp3lame-dev
-  # regenerating the shipped pictures
+  # regenerating the shipped pictures; drawing the desktop's icons from the program's icon
   qt6-svg-dev libgif-dev
   # benchmarks
   libbenchmark-dev
   # fuzz targets: clang with libFuzzer and the sanitizers' runtime
   clang libclang-rt-14-dev
+  # the accessibility check reads the program over the accessibility bus, as a screen reader does
+  dbus-daemon at-spi2-core python3-pyatspi xvfb
+  # the Debian package (shlibdeps) and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
+  # the package's test looks for the program's window on a display in memory
+  xdotool
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/frmInleiding.h"
 
 #include "app/frmStart.h"
+#include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInleiding::frmInleiding()
@@ -8,11 +9,12 @@ frmInleiding::frmInleiding()
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
-    label({.name = "Label2", .caption = "EEN KORTE INLEIDING.", .place = {360, 720, 9615, 495},
-           .back = LightGreen, .fore = Red, .font = Arial(18)});
+    Label* Label2 = label({.name = "Label2", .caption = "EEN KORTE INLEIDING.", .place = {360, 720, 9615, 495},
+                           .back = LightGreen, .fore = Red, .font = Arial(18)});
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/app/texts/inleiding.txt")),
                       .place = {360, 1320, 11175, 6135}, .back = LightGreen, .fore = Blue, .font = Arial(14.25),
                       .border = false, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false});
+    Accessibility::nameAfter(Text1, Label2);
     // Lines are broken by the text itself, never by the box.
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     cmdEinde = button({.name = "cmdEinde", .caption = "&Verder", .place = {5400, 7440, 1455, 615},

@@ -6,6 +6,7 @@
 #include "core/DataPaths.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
+#include "kit/Accessibility.h"
 #include "kit/MessageBoxes.h"
 #include "lesson/frmOrkest1.h"
 
@@ -18,11 +19,13 @@ frmStart::frmStart()
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
-    imgKat = picture({.name = "imgKat", .place = {360, 840, 7335, 7215}});
-    label({.name = "lblNaam", .caption = "      Dag vriendje.      Vul even je naam in.", .place = {8040, 1200, 3615, 855},
-           .back = LightGreen, .fore = Red, .font = Arial(18)});
+    imgKat = picture({.name = "imgKat", .place = {360, 840, 7335, 7215},
+                      .shows = QStringLiteral("Een kat die naar je zwaait")});
+    Label* lblNaam = label({.name = "lblNaam", .caption = "      Dag vriendje.      Vul even je naam in.",
+                            .place = {8040, 1200, 3615, 855}, .back = LightGreen, .fore = Red, .font = Arial(18)});
     txtNaam = textBox({.name = "txtNaam", .place = {8280, 2280, 3135, 495}, .back = LightYellow, .fore = Purple,
                        .font = Arial(15.75), .maxLength = 15, .alignment = Qt::AlignHCenter, .tabStop = true, .tabIndex = 0});
+    Accessibility::nameAfter(txtNaam, lblNaam);
     label({.name = "Label2", .caption = "Als je dat liever hebt :", .place = {7920, 3120, 3855, 495},
            .back = LightGreen, .fore = Red, .font = Arial(18), .alignment = Qt::AlignHCenter});
     label({.name = "Label1", .caption = "achtergrondmuziek", .place = {8040, 3600, 3495, 495},

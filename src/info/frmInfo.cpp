@@ -3,6 +3,7 @@
 #include "app/frmStart.h"
 #include "app/OpenScreen.h"
 #include "info/frmInfo2.h"
+#include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInfo::frmInfo()
@@ -11,6 +12,8 @@ frmInfo::frmInfo()
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/info.txt")),
                       .place = {600, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 2});
+    // Read by the first part of the screen's caption.
+    Text1->setAccessibleName(QStringLiteral("Uitleg over het programma"));
     Command1 = button({.name = "Command1", .caption = "&DOELSTELLINGEN", .place = {8640, 7440, 2895, 615},
                        .style = ButtonStyle::Graphical, .face = BrightGreen, .font = Arial(14.25), .tabIndex = 1},
                       [this] { Command1_Click(); });

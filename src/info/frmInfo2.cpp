@@ -1,6 +1,7 @@
 #include "info/frmInfo2.h"
 
 #include "app/frmStart.h"
+#include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInfo2::frmInfo2()
@@ -9,6 +10,8 @@ frmInfo2::frmInfo2()
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/doelstellingen.txt")),
                       .place = {480, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 1});
+    // The objectives, as the button that opens this screen calls them.
+    Text1->setAccessibleName(QStringLiteral("DOELSTELLINGEN"));
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},
                        .font = ArialRegular(15.75), .tabIndex = 0},
                       [this] { cmdEinde_Click(); });

@@ -68,6 +68,8 @@ void catchTerminationSignals()
 void install(QApplication& app)
 {
     QApplication::setApplicationName(ApplicationTitle);
+    // The menu entry's name, so that the desktop shows the windows under the program's icon.
+    QGuiApplication::setDesktopFileName(DesktopFileName);
     // Screens come and go; the program ends only from the farewell screen (or by the system).
     QApplication::setQuitOnLastWindowClosed(false);
     installTranslations(app);

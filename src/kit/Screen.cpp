@@ -1,6 +1,7 @@
 #include "kit/Screen.h"
 
 #include "core/Log.h"
+#include "kit/Accessibility.h"
 #include "kit/ListBox.h"
 #include "kit/MessageBoxes.h"
 #include "kit/Program.h"
@@ -39,6 +40,7 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
     , surface_(new QWidget(this))
 {
     setObjectName(name);
+    Accessibility::install();
     if (Screen* existing = find(name)) {
         qCWarning(lcScreens, "%s opened while it existed; the old one is closed", qPrintable(name));
         existing->closeScreen();
@@ -47,6 +49,8 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
 
     if (look == Look::Splash) {
         setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+        // No title bar shows the caption; a screen reader still reads it as the window's name.
+        setAccessibleName(caption);
     } else {
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         setWindowTitle(caption);
@@ -203,6 +207,7 @@ Label* Screen::label(const LabelRow& row)
 Picture* Screen::picture(const PictureRow& row)
 {
     auto* p = new Picture(container(row.inside));
+    p->setAccessibleName(row.shows);
     place(p, row.name, row.place, Font{}, row.inside, false);
     placements_.back().hasFont = false;
     return p;
@@ -234,6 +239,7 @@ TextBox* Screen::hiddenTextBox(const char* name)
     t->setObjectName(QString::fromLatin1(name));
     t->setFocusPolicy(Qt::NoFocus);
     t->hide();
+    Accessibility::conceal(t);
     return t;
 }
 
@@ -264,6 +270,7 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
 {
     auto* b = new Button(surface_);
     b->setText(row.caption);
+    b->setAccessibleName(Accessibility::plainCaption(row.caption));
     if (row.style == ButtonStyle::Graphical)
         b->setFaceColour(row.face);
     b->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
@@ -291,6 +298,8 @@ SimpleComboBox* Screen::comboBox(const ComboBoxRow& row)
     colours.setColor(QPalette::Text, row.fore.toQColor());
     colours.setColor(QPalette::Base, row.back.toQColor());
     c->setPalette(colours);
+    c->setAccessibleName(row.holds);
+    c->list()->setAccessibleName(row.holds);
     place(c, row.name, row.place, row.font, nullptr, true);
     addToTabOrder(c, row.tabIndex);
     return c;
@@ -302,6 +311,7 @@ ListBox* Screen::listBox(const ListBoxRow& row)
     QPalette colours = l->palette();
     colours.setColor(QPalette::Base, row.back.toQColor());
     l->setPalette(colours);
+    l->setAccessibleName(row.holds);
     l->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     l->setVisible(row.visible);
     place(l, row.name, row.place, row.font, nullptr, true);

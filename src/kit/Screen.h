@@ -72,6 +72,7 @@ protected:
         const char* name;
         TwipsRect place;
         QWidget* inside = nullptr;
+        QString shows;  // what the picture shows, as a screen reader reads it
     };
     Picture* picture(const PictureRow& row);
 
@@ -135,6 +136,7 @@ protected:
         Colour fore = Red;
         Font font = Arial(14.25);
         int tabIndex = -1;
+        QString holds;  // what its list holds, as a screen reader reads it
     };
     SimpleComboBox* comboBox(const ComboBoxRow& row);
 
@@ -146,6 +148,7 @@ protected:
         bool tabStop = true;
         int tabIndex = -1;
         bool visible = true;
+        QString holds;  // what the list holds, as a screen reader reads it
     };
     ListBox* listBox(const ListBoxRow& row);
 

@@ -1,5 +1,6 @@
 #include "lesson/LessonScreen.h"
 
+#include "kit/Accessibility.h"
 #include "kit/Texts.h"
 #include "wordlist/WordListTrip.h"
 
@@ -20,16 +21,19 @@ Label* LessonScreen::heading(const QString& caption, int heightTwips)
                   .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
 }
 
-TextArea* LessonScreen::longText(const QString& resourcePath)
+TextArea* LessonScreen::longText(const QString& resourcePath, QLabel* heading)
 {
-    return textArea({.name = "Text1", .text = textResource(resourcePath), .place = {360, 1200, 11175, 6135},
+    TextArea* text = textArea({.name = "Text1", .text = textResource(resourcePath), .place = {360, 1200, 11175, 6135},
                      .back = LightYellow, .fore = Red, .font = Arial(14.25), .border = true,
                      .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 4});
+    Accessibility::nameAfter(text, heading);
+    return text;
 }
 
 Picture* LessonScreen::silhouetteStrip()
 {
-    return picture({.name = "Image1", .place = {6840, 7440, 4695, 615}});
+    return picture({.name = "Image1", .place = {6840, 7440, 4695, 615},
+                    .shows = QStringLiteral("Silhouetten van een orkest, met de dirigent in het midden")});
 }
 
 Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)

@@ -7,8 +7,8 @@ frmOrkest3::frmOrkest3()
     : LessonScreen(QStringLiteral("frmOrkest3"))
 {
     titleLine();
-    heading(QStringLiteral("EVEN EEN WOORDJE UITLEG"));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3.txt"));
+    Label* Label2 = heading(QStringLiteral("EVEN EEN WOORDJE UITLEG"));
+    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3.txt"), Label2);
     Image1 = silhouetteStrip();
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);

@@ -7,8 +7,8 @@ frmOrkest3b::frmOrkest3b()
     : LessonScreen(QStringLiteral("frmOrkest3b"))
 {
     titleLine();
-    heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3b.txt"));
+    Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
+    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3b.txt"), Label2);
     Image1 = silhouetteStrip();
     cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });

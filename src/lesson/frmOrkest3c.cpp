@@ -8,8 +8,8 @@ frmOrkest3c::frmOrkest3c()
 {
     titleLine();
     // The same heading as lesson screen 4.
-    heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3c.txt"));
+    Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
+    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3c.txt"), Label2);
     Image1 = silhouetteStrip();
     cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });

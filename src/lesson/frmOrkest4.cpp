@@ -3,6 +3,7 @@
 #include "app/frmStart.h"
 #include "app/Muziek.h"
 #include "core/DataPaths.h"
+#include "kit/Accessibility.h"
 
 frmOrkest4::frmOrkest4()
     : Screen(QStringLiteral("frmOrkest4"), Look::Green)
@@ -10,6 +11,7 @@ frmOrkest4::frmOrkest4()
     // Front to back; the button lies in front of every picture and label.
     txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,
                          .font = ToolkitDefault(8.25), .tabStop = false, .tabIndex = 5, .visible = false});
+    Accessibility::conceal(txtGeluid);
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},
                        .font = ArialRegular(15.75), .tabStop = false, .tabIndex = 0},
                       [this] { cmdEinde_Click(); });
@@ -22,7 +24,8 @@ frmOrkest4::frmOrkest4()
                            .caption = "Het instrument waarop je klikt, speelt telkens een stukje uit het slot van de "
                                       "'Academische Feestouverture' van Johannes Brahms.",
                            .place = {360, 1200, 2295, 1575}, .back = LightGreen, .fore = Blue, .font = Arial(9.75)});
-    Picture* picdirigent = picture({.name = "picdirigent", .place = {5640, 5640, 1095, 1575}});
+    Picture* picdirigent = picture({.name = "picdirigent", .place = {5640, 5640, 1095, 1575},
+                                    .shows = QStringLiteral("de dirigent")});
     Picture* pictrombone = picture({.name = "pictrombone", .place = {7680, 1800, 1215, 1455}});
     Picture* pictrompet = picture({.name = "pictrompet", .place = {5640, 1680, 1575, 735}});
     Picture* picTuba = picture({.name = "picTuba", .place = {9240, 2400, 975, 1575}});
@@ -44,7 +47,8 @@ frmOrkest4::frmOrkest4()
                            .border = true});
     Label* Label2 = label({.name = "Label2", .caption = "KLIK OP EEN AFBEELDING EN LUISTER EVEN NAAR :",
                            .place = {360, 600, 9615, 495}, .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
-    Picture* Image9 = picture({.name = "Image9", .place = {240, 1200, 11415, 6135}});
+    Picture* Image9 = picture({.name = "Image9", .place = {240, 1200, 11415, 6135},
+                               .shows = QStringLiteral("De opstelling van het orkest")});
     Label* lblReken = label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
                              .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
 
@@ -57,6 +61,13 @@ frmOrkest4::frmOrkest4()
         auto* picture = findChild<Picture*>(QLatin1String(row.picture));
         Q_ASSERT(picture);
         connect(picture, &Picture::clicked, this, [this, &row] { instrument_Click(row); });
+        // Assistive technology can play every picture too. It reads an instrument by the name
+        // that the label gives it; the conductor's picture by what it shows, with what it plays.
+        Accessibility::offerPress(picture);
+        if (picture->accessibleName().isEmpty())
+            picture->setAccessibleName(QLatin1String(row.caption));
+        else
+            picture->setAccessibleDescription(QLatin1String(row.caption));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "wordlist/frmHelp.h"
 
 #include "app/frmStart.h"
+#include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmHelp::frmHelp()
@@ -11,6 +12,8 @@ frmHelp::frmHelp()
                       .place = {1560, 360, 9015, 5055}, .back = LightYellow, .fore = Red, .font = Arial(12),
                       .border = true, .scrollBars = ScrollBars::None, .locked = false, .tabStop = false,
                       .tabIndex = 2});
+    // Read by the first part of the screen's caption.
+    Text1->setAccessibleName(QStringLiteral("Hulp bij het gebruik van : OPZOEKEN"));
     cmdEinde = button({.name = "cmdEinde", .caption = "&Sluiten", .place = {5400, 7440, 1455, 615},
                        .font = ArialRegular(15.75), .tabIndex = 0},
                       [this] { cmdEinde_Click(); });

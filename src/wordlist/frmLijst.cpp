@@ -3,6 +3,7 @@
 #include "app/frmStart.h"
 #include "app/Muziek.h"
 #include "core/Log.h"
+#include "kit/Accessibility.h"
 #include "kit/ListBox.h"
 #include "kit/MessageBoxes.h"
 #include "kit/SimpleComboBox.h"
@@ -46,12 +47,13 @@ frmLijst::frmLijst()
            .back = LightGreen, .fore = DarkRed, .font = Arial(26.25)});
 
     cboZoek = comboBox({.name = "cboZoek", .place = {360, 1440, 3855, 5790}, .back = LightYellow, .fore = Red,
-                        .font = Arial(14.25), .tabIndex = 3});
+                        .font = Arial(14.25), .tabIndex = 3, .holds = QStringLiteral("Woorden")});
     connect(cboZoek, &SimpleComboBox::clicked, this, [this] { cboZoek_Click(); });
     connect(cboZoek, &SimpleComboBox::changed, this, [this] { cboZoek_Change(); });
 
-    label({.name = "Label3", .caption = "Tik enkele beginletters in als je het woord niet ziet.",
-           .place = {4320, 1440, 7095, 495}, .back = LightGreen, .fore = Red, .font = Arial(14.25)});
+    Label* Label3 = label({.name = "Label3", .caption = "Tik enkele beginletters in als je het woord niet ziet.",
+                           .place = {4320, 1440, 7095, 495}, .back = LightGreen, .fore = Red, .font = Arial(14.25)});
+    Accessibility::nameAfter(cboZoek->editField(), Label3);
     lblZoek = label({.name = "lblZoek", .caption = "Wil je de betekenis ervan ?", .place = {4320, 1920, 4815, 495},
                      .back = LightGreen, .fore = Blue, .font = Arial(18), .visible = false});
     lblZoek2 = label({.name = "lblZoek2", .caption = "Klik dan even op ", .place = {4320, 2520, 3015, 495},
@@ -63,8 +65,11 @@ frmLijst::frmLijst()
     txtZoek1 = textArea({.name = "txtZoek1", .place = {4320, 3120, 7335, 1935}, .back = LightYellow, .fore = Red,
                          .font = Arial(15.75), .border = true, .scrollBars = ScrollBars::None, .locked = true,
                          .tabStop = false, .tabIndex = 5, .visible = false});
-    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055}});
-    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055}});
+    txtZoek1->setAccessibleName(QStringLiteral("Betekenis"));
+    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055},
+                      .shows = QStringLiteral("Een stapel boeken")});
+    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055},
+                      .shows = QStringLiteral("Een houten ledenpop die op een zwart blok zit na te denken")});
     cmdMediaPlayer = button({.name = "cmdMediaPlayer", .caption = "&MUZIEK AAN/UIT", .place = {360, 7440, 1335, 615},
                              .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabIndex = 4},
                             [this] { cmdMediaPlayer_Click(); });
@@ -76,7 +81,8 @@ frmLijst::frmLijst()
                       [this] { cmdEinde_Click(); });
 
     lstKolom2 = listBox({.name = "lstKolom2", .place = {6960, 7800, 615, 300}, .back = LightGrey,
-                         .font = Arial(9.75), .tabStop = false, .tabIndex = 1, .visible = false});
+                         .font = Arial(9.75), .tabStop = false, .tabIndex = 1, .visible = false,
+                         .holds = QStringLiteral("Betekenissen")});
 }
 
 void frmLijst::loadStep()
