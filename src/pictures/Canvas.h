@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRegion>
+#include <QTransform>
+
+#include <optional>
+#include <span>
+
+namespace pictures {
+
+// What a metafile is drawn on. Shapes arrive in the metafile's logical units together with
+// the transform that maps them to the device; the clip arrives in device pixels. The metafile
+// painter tells a change of state only when the state really changes.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+
+    virtual void setTransform(const QTransform& logicalToDevice) = 0;
+    // Nothing is drawn outside it.
+    virtual void setClip(const QRegion& device) = 0;
+    virtual void setPen(const QPen& pen) = 0;
+    virtual void setBrush(const QBrush& brush) = 0;
+    // Opaque: the gaps of dashed lines and hatches take the background colour.
+    virtual void setBackground(Qt::BGMode mode, const QColor& colour) = 0;
+    virtual void setCompositionMode(QPainter::CompositionMode mode) = 0;
+
+    // Filled with the brush and outlined with the pen; closed.
+    virtual void drawPolygon(std::span<const QPoint> points, Qt::FillRule rule) = 0;
+    // Outlined with the pen only; open.
+    virtual void drawPolyline(std::span<const QPoint> points) = 0;
+    // Filled with the brush (by the path's fill rule) and outlined with the pen.
+    virtual void drawPath(const QPainterPath& path) = 0;
+    // Outlined with the pen only.
+    virtual void strokePath(const QPainterPath& path) = 0;
+};
+
+// A canvas on a QPainter, whose coordinates at the time it is made are the device. The
+// painter's state is given back as it was when the canvas goes.
+//
+// Fills are antialiased; pens of one device pixel are not, so that a picture squeezed into a
+// small control keeps sharp outlines.
+class PainterCanvas final : public Canvas {
+public:
+    explicit PainterCanvas(QPainter& painter);
+    ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas&) = delete;
+    PainterCanvas& operator=(const PainterCanvas&) = delete;
+
+    void setTransform(const QTransform& logicalToDevice) override;
+    void setClip(const QRegion& device) override;
+    void setPen(const QPen& pen) override;
+    void setBrush(const QBrush& brush) override;
+    void setBackground(Qt::BGMode mode, const QColor& colour) override;
+    void setCompositionMode(QPainter::CompositionMode mode) override;
+
+    void drawPolygon(std::span<const QPoint> points, Qt::FillRule rule) override;
+    void drawPolyline(std::span<const QPoint> points) override;
+    void drawPath(const QPainterPath& path) override;
+    void strokePath(const QPainterPath& path) override;
+
+private:
+    // Draws with the fill pass and the outline pass each under its own antialiasing.
+    template <typename Draw>
+    void fillThenOutline(Draw&& draw);
+    void outline(const auto& draw);
+
+    QPainter& painter_;
+    QTransform device_;
+    QTransform logical_;
+    std::optional<QRegion> entryClip_;
+    QPen pen_;
+    QBrush brush_;
+};
+
+} // namespace pictures
