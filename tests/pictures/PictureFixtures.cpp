@@ -281,6 +281,8 @@ QByteArray jpegFile(const QImage& image)
     writer.setQuality(95);
     if (!writer.write(image))
         qFatal("cannot write the JPEG fixture: %s", qPrintable(writer.errorString()));
+    if (!out.contains("\xFF\xC2"))
+        qFatal("the JPEG fixture is not progressive");
     return out;
 }
 
