@@ -57,29 +57,28 @@ void PainterCanvas::fillThenOutline(Draw&& draw)
 {
     const bool fill = brush_.style() != Qt::NoBrush;
     const bool stroke = pen_.style() != Qt::NoPen;
-    if (fill && stroke && !pen_.isCosmetic()) {
-        painter_.setRenderHint(QPainter::Antialiasing, true);
-        painter_.setPen(pen_);
-        painter_.setBrush(brush_);
-        draw();
-        return;
-    }
-    if (fill) {
-        painter_.setRenderHint(QPainter::Antialiasing, true);
-        painter_.setPen(Qt::NoPen);
-        painter_.setBrush(brush_);
-        draw();
-    }
-    if (stroke)
-        outline(draw);
+    // A one-pixel outline covers the edge of its fill, so both are drawn sharp in one pass; a
+    // fill without one, or with a wide pen, gets smooth edges.
+    setAntialiasing(!(stroke && pen_.isCosmetic()));
+    painter_.setPen(pen_);
+    painter_.setBrush(fill ? brush_ : QBrush(Qt::NoBrush));
+    draw();
 }
 
 void PainterCanvas::outline(const auto& draw)
 {
-    painter_.setRenderHint(QPainter::Antialiasing, !pen_.isCosmetic());
+    setAntialiasing(!pen_.isCosmetic());
     painter_.setPen(pen_);
     painter_.setBrush(Qt::NoBrush);
     draw();
+}
+
+void PainterCanvas::setAntialiasing(bool on)
+{
+    if (on != antialiasing_) {
+        painter_.setRenderHint(QPainter::Antialiasing, on);
+        antialiasing_ = on;
+    }
 }
 
 void PainterCanvas::drawPolygon(std::span<const QPoint> points, Qt::FillRule rule)

@@ -42,8 +42,10 @@ public:
 // A canvas on a QPainter, whose coordinates at the time it is made are the device. The
 // painter's state is given back as it was when the canvas goes.
 //
-// Fills are antialiased; pens of one device pixel are not, so that a picture squeezed into a
-// small control keeps sharp outlines.
+// Pens of one device pixel are drawn sharp (not antialiased), so that a picture squeezed into
+// a small control keeps crisp outlines; a shape outlined by one is drawn sharp as a whole, as
+// its outline covers the edge of its fill. Fills without an outline, and wide pens, are
+// antialiased.
 class PainterCanvas final : public Canvas {
 public:
     explicit PainterCanvas(QPainter& painter);
@@ -64,10 +66,10 @@ public:
     void strokePath(const QPainterPath& path) override;
 
 private:
-    // Draws with the fill pass and the outline pass each under its own antialiasing.
     template <typename Draw>
     void fillThenOutline(Draw&& draw);
     void outline(const auto& draw);
+    void setAntialiasing(bool on);
 
     QPainter& painter_;
     QTransform device_;
@@ -75,6 +77,7 @@ private:
     std::optional<QRegion> entryClip_;
     QPen pen_;
     QBrush brush_;
+    bool antialiasing_ = false;
 };
 
 } // namespace pictures

@@ -109,10 +109,10 @@ private:
 
         const Corners box{s16At(data_ + 6), s16At(data_ + 8), s16At(data_ + 10), s16At(data_ + 12)};
         const int inch = u16At(data_ + 14);
-        list(0, QStringLiteral("placeable header: frame %1, %2 units per inch, checksum %3%4")
+        list(0, [&] { return QStringLiteral("placeable header: frame %1, %2 units per inch, checksum %3%4")
                     .arg(describe(box))
                     .arg(inch)
-                    .arg(hex(written, 4), checksum == written ? QString() : QStringLiteral(" (wrong)")));
+                    .arg(hex(written, 4), checksum == written ? QString() : QStringLiteral(" (wrong)")); });
         if (inch == 0)
             problem(QStringLiteral("the placeable header gives 0 units per inch; 1440 assumed"));
         else
@@ -149,11 +149,11 @@ private:
         const std::uint16_t version = u16At(h + 4);
         const std::uint32_t fileWords = u32At(h + 6);
         objectCapacity_ = u16At(h + 10);
-        list(at, QStringLiteral("header: type %1, version %2, %3 words, %4 objects")
+        list(at, [&] { return QStringLiteral("header: type %1, version %2, %3 words, %4 objects")
                      .arg(type)
                      .arg(hex(version, 4))
                      .arg(fileWords)
-                     .arg(objectCapacity_));
+                     .arg(objectCapacity_); });
         if (std::uint64_t(fileWords) * 2 != std::uint64_t(size_ - (out_.placeable ? PlaceableHeaderBytes : 0)))
             problem(QStringLiteral("the header gives %1 bytes, the file holds %2 after its headers")
                         .arg(std::uint64_t(fileWords) * 2)
@@ -220,7 +220,7 @@ private:
                             .arg(nameOf(function))
                             .arg(at)
                             .arg(words));
-                list(at, nameOf(function) + QStringLiteral(" with a size of %1 words: reading ends").arg(words));
+                list(at, [&] { return nameOf(function) + QStringLiteral(" with a size of %1 words: reading ends").arg(words); });
                 return;
             }
             if (std::uint64_t(words) * 2 > std::uint64_t(left)) {
@@ -228,11 +228,11 @@ private:
                             .arg(nameOf(function))
                             .arg(at)
                             .arg(std::uint64_t(words) * 2 - std::uint64_t(left)));
-                list(at, nameOf(function) + QStringLiteral(" of %1 words, past the end: reading ends").arg(words));
+                list(at, [&] { return nameOf(function) + QStringLiteral(" of %1 words, past the end: reading ends").arg(words); });
                 return;
             }
             if (function == META_EOF) {
-                list(at, QStringLiteral("META_EOF"));
+                list(at, [&] { return QStringLiteral("META_EOF"); });
                 if (left > qsizetype(words) * 2)
                     problem(QStringLiteral("%1 bytes after the end record are ignored").arg(left - qsizetype(words) * 2));
                 return;
@@ -249,7 +249,7 @@ private:
         case META_SETWINDOWORG:
             if (need(r, 2)) {
                 windowOrigin_ = r.point(0);
-                add(r, draw::SetWindowOrg{windowOrigin_}, describe(windowOrigin_));
+                add(r, draw::SetWindowOrg{windowOrigin_}, [&] { return describe(windowOrigin_); });
             }
             return;
         case META_SETWINDOWEXT:
@@ -259,30 +259,30 @@ private:
                     windowExtent_ = extent;
                     windowExtentSeen_ = true;
                 }
-                add(r, draw::SetWindowExt{extent}, QStringLiteral("%1 x %2").arg(extent.width()).arg(extent.height()));
+                add(r, draw::SetWindowExt{extent}, [&] { return QStringLiteral("%1 x %2").arg(extent.width()).arg(extent.height()); });
             }
             return;
         case META_OFFSETWINDOWORG:
             if (need(r, 2)) {
                 windowOrigin_ = offsetBy(windowOrigin_, r.point(0));
-                add(r, draw::OffsetWindowOrg{r.point(0)}, QStringLiteral("by ") + describe(r.point(0)));
+                add(r, draw::OffsetWindowOrg{r.point(0)}, [&] { return QStringLiteral("by ") + describe(r.point(0)); });
             }
             return;
         case META_SCALEWINDOWEXT:
             if (need(r, 4))
                 add(r, draw::ScaleWindowExt{r.s(3), r.s(2), r.s(1), r.s(0)},
-                    QStringLiteral("x %1/%2, y %3/%4").arg(r.s(3)).arg(r.s(2)).arg(r.s(1)).arg(r.s(0)));
+                    [&] { return QStringLiteral("x %1/%2, y %3/%4").arg(r.s(3)).arg(r.s(2)).arg(r.s(1)).arg(r.s(0)); });
             return;
         case META_SAVEDC:
             if (savedStates_ >= MaxSavedStates) {
                 problem(QStringLiteral("more than %1 drawing states saved; META_SAVEDC at byte %2 ignored")
                             .arg(MaxSavedStates)
                             .arg(r.offset));
-                list(r.offset, QStringLiteral("META_SAVEDC: too many, ignored"));
+                list(r.offset, [&] { return QStringLiteral("META_SAVEDC: too many, ignored"); });
                 return;
             }
             ++savedStates_;
-            add(r, draw::SaveState{}, QStringLiteral("depth %1").arg(savedStates_));
+            add(r, draw::SaveState{}, [&] { return QStringLiteral("depth %1").arg(savedStates_); });
             return;
         case META_RESTOREDC:
             if (need(r, 1))
@@ -290,66 +290,66 @@ private:
             return;
         case META_INTERSECTCLIPRECT:
             if (need(r, 4))
-                add(r, draw::IntersectClip{r.corners(0)}, describe(r.corners(0)));
+                add(r, draw::IntersectClip{r.corners(0)}, [&] { return describe(r.corners(0)); });
             return;
         case META_EXCLUDECLIPRECT:
             if (need(r, 4))
-                add(r, draw::ExcludeClip{r.corners(0)}, describe(r.corners(0)));
+                add(r, draw::ExcludeClip{r.corners(0)}, [&] { return describe(r.corners(0)); });
             return;
         case META_SETBKMODE:
             if (need(r, 1))
-                add(r, draw::SetBackgroundMode{r.u(0)}, r.u(0) == TRANSPARENT ? QStringLiteral("transparent")
+                add(r, draw::SetBackgroundMode{r.u(0)}, [&] { return r.u(0) == TRANSPARENT ? QStringLiteral("transparent")
                                                        : r.u(0) == OPAQUE   ? QStringLiteral("opaque")
-                                                                            : QString::number(r.u(0)));
+                                                                            : QString::number(r.u(0)); });
             return;
         case META_SETBKCOLOR:
             if (need(r, 2))
-                add(r, draw::SetBackgroundColour{r.colour(0)}, describe(r.colour(0)));
+                add(r, draw::SetBackgroundColour{r.colour(0)}, [&] { return describe(r.colour(0)); });
             return;
         case META_SETROP2:
             if (need(r, 1))
-                add(r, draw::SetRasterOperation{r.u(0)}, QString::number(r.u(0)));
+                add(r, draw::SetRasterOperation{r.u(0)}, [&] { return QString::number(r.u(0)); });
             return;
         case META_SETPOLYFILLMODE:
             if (need(r, 1))
-                add(r, draw::SetFillMode{r.u(0)}, r.u(0) == ALTERNATE ? QStringLiteral("alternate")
+                add(r, draw::SetFillMode{r.u(0)}, [&] { return r.u(0) == ALTERNATE ? QStringLiteral("alternate")
                                                 : r.u(0) == WINDING ? QStringLiteral("winding")
-                                                                    : QString::number(r.u(0)));
+                                                                    : QString::number(r.u(0)); });
             return;
         case META_SETTEXTCOLOR:
             if (need(r, 2))
-                add(r, draw::SetTextColour{r.colour(0)}, describe(r.colour(0)));
+                add(r, draw::SetTextColour{r.colour(0)}, [&] { return describe(r.colour(0)); });
             return;
         case META_SETTEXTALIGN:
             if (need(r, 1))
-                add(r, draw::SetTextAlign{r.u(0)}, hex(r.u(0), 4));
+                add(r, draw::SetTextAlign{r.u(0)}, [&] { return hex(r.u(0), 4); });
             return;
         case META_SETMAPMODE:
             if (need(r, 1)) {
                 if (!shapeSeen_)
                     mapMode_ = r.u(0);
-                list(r.offset, QStringLiteral("META_SETMAPMODE %1: the picture's rectangle decides the scale").arg(r.u(0)));
+                list(r.offset, [&] { return QStringLiteral("META_SETMAPMODE %1: the picture's rectangle decides the scale").arg(r.u(0)); });
             }
             return;
 
         case META_CREATEPENINDIRECT:
             if (need(r, 5))
                 createObject(r, Slot{Slot::Pen, penOf(r.u(0), r.s(1), r.colour(3)), {}},
-                             describePen(r.u(0), r.s(1), r.colour(3)));
+                             [&] { return describePen(r.u(0), r.s(1), r.colour(3)); });
             return;
         case META_CREATEBRUSHINDIRECT:
             if (need(r, 4))
                 createObject(r, Slot{Slot::Brush, {}, brushOf(r.u(0), r.colour(1), r.u(3))},
-                             describeBrush(r.u(0), r.colour(1), r.u(3)));
+                             [&] { return describeBrush(r.u(0), r.colour(1), r.u(3)); });
             return;
         case META_CREATEPATTERNBRUSH:
         case META_DIBCREATEPATTERNBRUSH:
-            createObject(r, Slot{Slot::Brush, {}, QBrush(Qt::NoBrush)}, QStringLiteral("its bitmap is not drawn: a hollow brush"));
+            createObject(r, Slot{Slot::Brush, {}, QBrush(Qt::NoBrush)}, [&] { return QStringLiteral("its bitmap is not drawn: a hollow brush"); });
             return;
         case META_CREATEFONTINDIRECT:
         case META_CREATEPALETTE:
         case META_CREATEREGION:
-            createObject(r, Slot{Slot::Other, {}, {}}, QStringLiteral("kept in the object table, not used"));
+            createObject(r, Slot{Slot::Other, {}, {}}, [&] { return QStringLiteral("kept in the object table, not used"); });
             return;
         case META_SELECTOBJECT:
             if (need(r, 1))
@@ -363,13 +363,13 @@ private:
         case META_MOVETO:
             if (need(r, 2)) {
                 cover(r.point(0));
-                add(r, draw::MoveTo{r.point(0)}, describe(r.point(0)));
+                add(r, draw::MoveTo{r.point(0)}, [&] { return describe(r.point(0)); });
             }
             return;
         case META_LINETO:
             if (need(r, 2)) {
                 cover(r.point(0));
-                addShape(r, draw::LineTo{r.point(0)}, describe(r.point(0)));
+                addShape(r, draw::LineTo{r.point(0)}, [&] { return describe(r.point(0)); });
             }
             return;
         case META_POLYGON:
@@ -382,13 +382,13 @@ private:
         case META_RECTANGLE:
             if (need(r, 4)) {
                 cover(r.corners(0));
-                addShape(r, draw::Rectangle{r.corners(0)}, describe(r.corners(0)));
+                addShape(r, draw::Rectangle{r.corners(0)}, [&] { return describe(r.corners(0)); });
             }
             return;
         case META_ELLIPSE:
             if (need(r, 4)) {
                 cover(r.corners(0));
-                addShape(r, draw::Ellipse{r.corners(0)}, describe(r.corners(0)));
+                addShape(r, draw::Ellipse{r.corners(0)}, [&] { return describe(r.corners(0)); });
             }
             return;
         case META_ROUNDRECT:
@@ -396,7 +396,7 @@ private:
                 cover(r.corners(2));
                 const QSize corner(r.s(1), r.s(0));
                 addShape(r, draw::RoundRect{r.corners(2), corner},
-                         describe(r.corners(2)) + QStringLiteral(", corners %1 x %2").arg(corner.width()).arg(corner.height()));
+                         [&] { return describe(r.corners(2)) + QStringLiteral(", corners %1 x %2").arg(corner.width()).arg(corner.height()); });
             }
             return;
         case META_ARC:
@@ -407,7 +407,7 @@ private:
                 const QPoint start = r.point(2);
                 const QPoint end = r.point(0);
                 cover(rect);
-                const QString what = describe(rect) + QStringLiteral(" from ") + describe(start) + QStringLiteral(" to ") + describe(end);
+                const auto what = [&] { return describe(rect) + QStringLiteral(" from ") + describe(start) + QStringLiteral(" to ") + describe(end); };
                 if (r.function == META_ARC)
                     addShape(r, draw::Arc{rect, start, end}, what);
                 else if (r.function == META_PIE)
@@ -419,7 +419,7 @@ private:
 
         case META_TEXTOUT:
         case META_EXTTEXTOUT:
-            list(r.offset, nameOf(r.function) + QStringLiteral(": text is not drawn"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": text is not drawn"); });
             return;
         case META_BITBLT:
         case META_DIBBITBLT:
@@ -429,7 +429,7 @@ private:
         case META_SETDIBTODEV:
         case META_PATBLT:
         case META_SETPIXEL:
-            list(r.offset, nameOf(r.function) + QStringLiteral(": bitmaps and pixels are not drawn"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": bitmaps and pixels are not drawn"); });
             return;
         case META_FLOODFILL:
         case META_EXTFLOODFILL:
@@ -439,13 +439,13 @@ private:
         case META_PAINTREGION:
         case META_SELECTCLIPREGION:
         case META_OFFSETCLIPRGN:
-            list(r.offset, nameOf(r.function) + QStringLiteral(": regions and flood fills are not drawn"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": regions and flood fills are not drawn"); });
             return;
         case META_SETVIEWPORTORG:
         case META_SETVIEWPORTEXT:
         case META_OFFSETVIEWPORTORG:
         case META_SCALEVIEWPORTEXT:
-            list(r.offset, nameOf(r.function) + QStringLiteral(": the picture's rectangle is the viewport"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": the picture's rectangle is the viewport"); });
             return;
         case META_ESCAPE:
         case META_SETRELABS:
@@ -459,11 +459,11 @@ private:
         case META_SETPALENTRIES:
         case META_ANIMATEPALETTE:
         case META_RESIZEPALETTE:
-            list(r.offset, nameOf(r.function) + QStringLiteral(": no effect on the shapes"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": no effect on the shapes"); });
             return;
         }
         problem(QStringLiteral("unknown record %1 at byte %2 skipped").arg(hex(r.function, 4)).arg(r.offset));
-        list(r.offset, nameOf(r.function) + QStringLiteral(": unknown, skipped"));
+        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": unknown, skipped"); });
     }
 
     void readPoly(const Record& r)
@@ -476,14 +476,13 @@ private:
             return;
         }
         const std::uint32_t first = std::uint32_t(out_.drawing.points.size());
-        out_.drawing.points.reserve(out_.drawing.points.size() + std::size_t(count));
         for (int i = 0; i < count; ++i) {
             const QPoint p(r.s(1 + 2 * i), r.s(2 + 2 * i));
             out_.drawing.points.push_back(p);
             cover(p);
         }
         const Run run{first, std::uint32_t(count)};
-        const QString what = QStringLiteral("%1 points").arg(count);
+        const auto what = [&] { return QStringLiteral("%1 points").arg(count); };
         if (r.function == META_POLYGON)
             addShape(r, draw::Polygon{run}, what);
         else
@@ -515,14 +514,13 @@ private:
         const Run points{std::uint32_t(out_.drawing.points.size()), std::uint32_t(total)};
         for (int i = 0; i < polygons; ++i)
             out_.drawing.polygonSizes.push_back(r.s(1 + i));
-        out_.drawing.points.reserve(out_.drawing.points.size() + total);
         const qsizetype base = 1 + polygons;
         for (std::uint64_t i = 0; i < total; ++i) {
             const QPoint p(r.s(base + 2 * qsizetype(i)), r.s(base + 2 * qsizetype(i) + 1));
             out_.drawing.points.push_back(p);
             cover(p);
         }
-        addShape(r, draw::PolyPolygon{sizes, points}, QStringLiteral("%1 polygons, %2 points").arg(polygons).arg(total));
+        addShape(r, draw::PolyPolygon{sizes, points}, [&] { return QStringLiteral("%1 polygons, %2 points").arg(polygons).arg(total); });
     }
 
     void restoreState(const Record& r, int which)
@@ -534,11 +532,11 @@ private:
                         .arg(r.offset)
                         .arg(which)
                         .arg(savedStates_));
-            list(r.offset, QStringLiteral("META_RESTOREDC %1: no such saved state, ignored").arg(which));
+            list(r.offset, [&] { return QStringLiteral("META_RESTOREDC %1: no such saved state, ignored").arg(which); });
             return;
         }
         savedStates_ = target;
-        add(r, draw::RestoreState{which}, QStringLiteral("%1, depth %2").arg(which).arg(savedStates_));
+        add(r, draw::RestoreState{which}, [&] { return QStringLiteral("%1, depth %2").arg(which).arg(savedStates_); });
     }
 
     // ---- the object table
@@ -549,7 +547,8 @@ private:
         QBrush brush;
     };
 
-    void createObject(const Record& r, Slot object, const QString& what)
+    template <typename Describe>
+    void createObject(const Record& r, Slot object, Describe&& what)
     {
         // The lowest free slot: one freed earlier, or else the next never used.
         std::uint32_t slot;
@@ -564,11 +563,11 @@ private:
                         .arg(nameOf(r.function))
                         .arg(r.offset)
                         .arg(objectCapacity_));
-            list(r.offset, nameOf(r.function) + QStringLiteral(" ") + what + QStringLiteral(": object table full, dropped"));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what() + QStringLiteral(": object table full, dropped"); });
             return;
         }
         table_[slot] = std::move(object);
-        list(r.offset, nameOf(r.function) + QStringLiteral(" ") + what + QStringLiteral(" -> object %1").arg(slot));
+        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what() + QStringLiteral(" -> object %1").arg(slot); });
     }
 
     const Slot* slotAt(const Record& r, std::uint16_t index, const char* verb)
@@ -581,7 +580,7 @@ private:
                         .arg(index)
                         .arg(index >= objectCapacity_ ? QStringLiteral("is beyond the object table")
                                                       : QStringLiteral("is empty")));
-            list(r.offset, nameOf(r.function) + QStringLiteral(" %1: no such object, ignored").arg(index));
+            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" %1: no such object, ignored").arg(index); });
             return nullptr;
         }
         return &table_[index];
@@ -592,13 +591,12 @@ private:
         const Slot* slot = slotAt(r, index, "selects");
         if (!slot)
             return;
-        const QString what = QStringLiteral("object %1").arg(index);
         if (slot->kind == Slot::Pen)
-            add(r, draw::SelectPen{slot->pen}, what + QStringLiteral(" (pen)"));
+            add(r, draw::SelectPen{slot->pen}, [&] { return QStringLiteral("object %1 (pen)").arg(index); });
         else if (slot->kind == Slot::Brush)
-            add(r, draw::SelectBrush{slot->brush}, what + QStringLiteral(" (brush)"));
+            add(r, draw::SelectBrush{slot->brush}, [&] { return QStringLiteral("object %1 (brush)").arg(index); });
         else
-            list(r.offset, QStringLiteral("META_SELECTOBJECT ") + what + QStringLiteral(": not a pen or brush, no effect"));
+            list(r.offset, [&] { return QStringLiteral("META_SELECTOBJECT object %1: not a pen or brush, no effect").arg(index); });
     }
 
     void deleteObject(const Record& r, std::uint16_t index)
@@ -607,7 +605,7 @@ private:
             return;
         table_[index] = Slot{};
         freed_.push(index);
-        list(r.offset, QStringLiteral("META_DELETEOBJECT object %1").arg(index));
+        list(r.offset, [&] { return QStringLiteral("META_DELETEOBJECT object %1").arg(index); });
     }
 
     static QPen penOf(std::uint16_t style, int width, const QColor& colour)
@@ -688,23 +686,26 @@ private:
                     .arg(r.offset)
                     .arg(r.count)
                     .arg(needs));
-        list(r.offset, nameOf(r.function) + QStringLiteral(": too short for ") + needs + QStringLiteral(", skipped"));
+        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": too short for ") + needs + QStringLiteral(", skipped"); });
     }
 
-    void add(const Record& r, Command command, const QString& what)
+    // `what` makes the listing's words, only when there is a listing.
+    template <typename Describe>
+    void add(const Record& r, Command command, Describe&& what)
     {
         out_.drawing.commands.push_back(std::move(command));
-        list(r.offset, nameOf(r.function) + QStringLiteral(" ") + what);
+        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what(); });
     }
 
-    void addShape(const Record& r, Command command, const QString& what)
+    template <typename Describe>
+    void addShape(const Record& r, Command command, Describe&& what)
     {
         if (!shapeSeen_) {
             shapeSeen_ = true;
             if (windowExtentSeen_)
                 windowAtFirstShape_ = {windowOrigin_, windowExtent_};
         }
-        add(r, std::move(command), what);
+        add(r, std::move(command), std::forward<Describe>(what));
     }
 
     void cover(QPoint p)
@@ -728,10 +729,11 @@ private:
             ++droppedProblems_;
     }
 
-    void list(qsizetype offset, const QString& line)
+    template <typename Describe>
+    void list(qsizetype offset, Describe&& line)
     {
         if (listing_)
-            listing_->append(QStringLiteral("%1  %2").arg(offset, 8).arg(line));
+            listing_->append(QStringLiteral("%1  %2").arg(offset, 8).arg(line()));
     }
 
     const uchar* data_;
