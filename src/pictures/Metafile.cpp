@@ -52,10 +52,13 @@ QPoint offsetBy(QPoint origin, QPoint by)
 {
     constexpr qint64 limit = 1 << 30;
     return {int(std::clamp(qint64(origin.x()) + by.x(), -limit, limit)),
-            int(std::clamp(qint64(origin.y()) + by.y(), -limit, limit))};
+        int(std::clamp(qint64(origin.y()) + by.y(), -limit, limit))};
 }
 
-QString describe(const Corners& c) { return QStringLiteral("(%1,%2)-(%3,%4)").arg(c.left).arg(c.top).arg(c.right).arg(c.bottom); }
+QString describe(const Corners& c)
+{
+    return QStringLiteral("(%1,%2)-(%3,%4)").arg(c.left).arg(c.top).arg(c.right).arg(c.bottom);
+}
 QString describe(QPoint p) { return QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y()); }
 
 // At most this many problems are kept; the rest are counted.
@@ -66,7 +69,9 @@ constexpr int MaxSavedStates = 4096;
 class Reader {
 public:
     Reader(const QByteArray& bytes, QStringList* listing)
-        : data_(reinterpret_cast<const uchar*>(bytes.constData())), size_(bytes.size()), listing_(listing)
+        : data_(reinterpret_cast<const uchar*>(bytes.constData()))
+        , size_(bytes.size())
+        , listing_(listing)
     {
     }
 
@@ -109,10 +114,12 @@ private:
 
         const Corners box{s16At(data_ + 6), s16At(data_ + 8), s16At(data_ + 10), s16At(data_ + 12)};
         const int inch = u16At(data_ + 14);
-        list(0, [&] { return QStringLiteral("placeable header: frame %1, %2 units per inch, checksum %3%4")
-                    .arg(describe(box))
-                    .arg(inch)
-                    .arg(hex(written, 4), checksum == written ? QString() : QStringLiteral(" (wrong)")); });
+        list(0, [&] {
+            return QStringLiteral("placeable header: frame %1, %2 units per inch, checksum %3%4")
+                .arg(describe(box))
+                .arg(inch)
+                .arg(hex(written, 4), checksum == written ? QString() : QStringLiteral(" (wrong)"));
+        });
         if (inch == 0)
             problem(QStringLiteral("the placeable header gives 0 units per inch; 1440 assumed"));
         else
@@ -142,18 +149,21 @@ private:
         const std::uint16_t type = u16At(h);
         const std::uint16_t headerWords = u16At(h + 2);
         if ((type != 1 && type != 2) || headerWords != StandardHeaderWords) {
-            error = out_.placeable ? what + QStringLiteral(" is not valid (type %1, size %2 words)").arg(type).arg(headerWords)
-                                   : QStringLiteral("not a metafile: it does not begin with a metafile header");
+            error = out_.placeable
+                ? what + QStringLiteral(" is not valid (type %1, size %2 words)").arg(type).arg(headerWords)
+                : QStringLiteral("not a metafile: it does not begin with a metafile header");
             return false;
         }
         const std::uint16_t version = u16At(h + 4);
         const std::uint32_t fileWords = u32At(h + 6);
         objectCapacity_ = u16At(h + 10);
-        list(at, [&] { return QStringLiteral("header: type %1, version %2, %3 words, %4 objects")
-                     .arg(type)
-                     .arg(hex(version, 4))
-                     .arg(fileWords)
-                     .arg(objectCapacity_); });
+        list(at, [&] {
+            return QStringLiteral("header: type %1, version %2, %3 words, %4 objects")
+                .arg(type)
+                .arg(hex(version, 4))
+                .arg(fileWords)
+                .arg(objectCapacity_);
+        });
         if (std::uint64_t(fileWords) * 2 != std::uint64_t(size_ - (out_.placeable ? PlaceableHeaderBytes : 0)))
             problem(QStringLiteral("the header gives %1 bytes, the file holds %2 after its headers")
                         .arg(std::uint64_t(fileWords) * 2)
@@ -178,8 +188,9 @@ private:
             out_.frameExtent = bounds_.size() - QSize(1, 1);
             problem(QStringLiteral("no window extent: the frame is what the drawing covers"));
         } else {
-            error = out_.drawing.commands.empty() ? QStringLiteral("the metafile draws nothing")
-                                                  : QStringLiteral("the metafile gives no frame: neither a placeable header nor a window extent");
+            error = out_.drawing.commands.empty()
+                ? QStringLiteral("the metafile draws nothing")
+                : QStringLiteral("the metafile gives no frame: neither a placeable header nor a window extent");
             return false;
         }
         if (!out_.placeable)
@@ -220,7 +231,9 @@ private:
                             .arg(nameOf(function))
                             .arg(at)
                             .arg(words));
-                list(at, [&] { return nameOf(function) + QStringLiteral(" with a size of %1 words: reading ends").arg(words); });
+                list(at, [&] {
+                    return nameOf(function) + QStringLiteral(" with a size of %1 words: reading ends").arg(words);
+                });
                 return;
             }
             if (std::uint64_t(words) * 2 > std::uint64_t(left)) {
@@ -228,13 +241,16 @@ private:
                             .arg(nameOf(function))
                             .arg(at)
                             .arg(std::uint64_t(words) * 2 - std::uint64_t(left)));
-                list(at, [&] { return nameOf(function) + QStringLiteral(" of %1 words, past the end: reading ends").arg(words); });
+                list(at, [&] {
+                    return nameOf(function) + QStringLiteral(" of %1 words, past the end: reading ends").arg(words);
+                });
                 return;
             }
             if (function == META_EOF) {
                 list(at, [&] { return QStringLiteral("META_EOF"); });
                 if (left > qsizetype(words) * 2)
-                    problem(QStringLiteral("%1 bytes after the end record are ignored").arg(left - qsizetype(words) * 2));
+                    problem(
+                        QStringLiteral("%1 bytes after the end record are ignored").arg(left - qsizetype(words) * 2));
                 return;
             }
             const Record record{function, at, data_ + at + RecordHeaderWords * 2, qsizetype(words) - RecordHeaderWords};
@@ -259,7 +275,8 @@ private:
                     windowExtent_ = extent;
                     windowExtentSeen_ = true;
                 }
-                add(r, draw::SetWindowExt{extent}, [&] { return QStringLiteral("%1 x %2").arg(extent.width()).arg(extent.height()); });
+                add(r, draw::SetWindowExt{extent},
+                    [&] { return QStringLiteral("%1 x %2").arg(extent.width()).arg(extent.height()); });
             }
             return;
         case META_OFFSETWINDOWORG:
@@ -298,9 +315,11 @@ private:
             return;
         case META_SETBKMODE:
             if (need(r, 1))
-                add(r, draw::SetBackgroundMode{r.u(0)}, [&] { return r.u(0) == TRANSPARENT ? QStringLiteral("transparent")
-                                                       : r.u(0) == OPAQUE   ? QStringLiteral("opaque")
-                                                                            : QString::number(r.u(0)); });
+                add(r, draw::SetBackgroundMode{r.u(0)}, [&] {
+                    return r.u(0) == TRANSPARENT ? QStringLiteral("transparent")
+                        : r.u(0) == OPAQUE       ? QStringLiteral("opaque")
+                                                 : QString::number(r.u(0));
+                });
             return;
         case META_SETBKCOLOR:
             if (need(r, 2))
@@ -312,9 +331,11 @@ private:
             return;
         case META_SETPOLYFILLMODE:
             if (need(r, 1))
-                add(r, draw::SetFillMode{r.u(0)}, [&] { return r.u(0) == ALTERNATE ? QStringLiteral("alternate")
-                                                : r.u(0) == WINDING ? QStringLiteral("winding")
-                                                                    : QString::number(r.u(0)); });
+                add(r, draw::SetFillMode{r.u(0)}, [&] {
+                    return r.u(0) == ALTERNATE ? QStringLiteral("alternate")
+                        : r.u(0) == WINDING    ? QStringLiteral("winding")
+                                               : QString::number(r.u(0));
+                });
             return;
         case META_SETTEXTCOLOR:
             if (need(r, 2))
@@ -328,28 +349,32 @@ private:
             if (need(r, 1)) {
                 if (!shapeSeen_)
                     mapMode_ = r.u(0);
-                list(r.offset, [&] { return QStringLiteral("META_SETMAPMODE %1: the picture's rectangle decides the scale").arg(r.u(0)); });
+                list(r.offset, [&] {
+                    return QStringLiteral("META_SETMAPMODE %1: the picture's rectangle decides the scale").arg(r.u(0));
+                });
             }
             return;
 
         case META_CREATEPENINDIRECT:
             if (need(r, 5))
                 createObject(r, Slot{Slot::Pen, penOf(r.u(0), r.s(1), r.colour(3)), {}},
-                             [&] { return describePen(r.u(0), r.s(1), r.colour(3)); });
+                    [&] { return describePen(r.u(0), r.s(1), r.colour(3)); });
             return;
         case META_CREATEBRUSHINDIRECT:
             if (need(r, 4))
                 createObject(r, Slot{Slot::Brush, {}, brushOf(r.u(0), r.colour(1), r.u(3))},
-                             [&] { return describeBrush(r.u(0), r.colour(1), r.u(3)); });
+                    [&] { return describeBrush(r.u(0), r.colour(1), r.u(3)); });
             return;
         case META_CREATEPATTERNBRUSH:
         case META_DIBCREATEPATTERNBRUSH:
-            createObject(r, Slot{Slot::Brush, {}, QBrush(Qt::NoBrush)}, [&] { return QStringLiteral("its bitmap is not drawn: a hollow brush"); });
+            createObject(r, Slot{Slot::Brush, {}, QBrush(Qt::NoBrush)},
+                [&] { return QStringLiteral("its bitmap is not drawn: a hollow brush"); });
             return;
         case META_CREATEFONTINDIRECT:
         case META_CREATEPALETTE:
         case META_CREATEREGION:
-            createObject(r, Slot{Slot::Other, {}, {}}, [&] { return QStringLiteral("kept in the object table, not used"); });
+            createObject(
+                r, Slot{Slot::Other, {}, {}}, [&] { return QStringLiteral("kept in the object table, not used"); });
             return;
         case META_SELECTOBJECT:
             if (need(r, 1))
@@ -373,12 +398,8 @@ private:
             }
             return;
         case META_POLYGON:
-        case META_POLYLINE:
-            readPoly(r);
-            return;
-        case META_POLYPOLYGON:
-            readPolyPolygon(r);
-            return;
+        case META_POLYLINE: readPoly(r); return;
+        case META_POLYPOLYGON: readPolyPolygon(r); return;
         case META_RECTANGLE:
             if (need(r, 4)) {
                 cover(r.corners(0));
@@ -395,8 +416,10 @@ private:
             if (need(r, 6)) {
                 cover(r.corners(2));
                 const QSize corner(r.s(1), r.s(0));
-                addShape(r, draw::RoundRect{r.corners(2), corner},
-                         [&] { return describe(r.corners(2)) + QStringLiteral(", corners %1 x %2").arg(corner.width()).arg(corner.height()); });
+                addShape(r, draw::RoundRect{r.corners(2), corner}, [&] {
+                    return describe(r.corners(2))
+                        + QStringLiteral(", corners %1 x %2").arg(corner.width()).arg(corner.height());
+                });
             }
             return;
         case META_ARC:
@@ -407,7 +430,10 @@ private:
                 const QPoint start = r.point(2);
                 const QPoint end = r.point(0);
                 cover(rect);
-                const auto what = [&] { return describe(rect) + QStringLiteral(" from ") + describe(start) + QStringLiteral(" to ") + describe(end); };
+                const auto what = [&] {
+                    return describe(rect) + QStringLiteral(" from ") + describe(start) + QStringLiteral(" to ")
+                        + describe(end);
+                };
                 if (r.function == META_ARC)
                     addShape(r, draw::Arc{rect, start, end}, what);
                 else if (r.function == META_PIE)
@@ -439,13 +465,15 @@ private:
         case META_PAINTREGION:
         case META_SELECTCLIPREGION:
         case META_OFFSETCLIPRGN:
-            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": regions and flood fills are not drawn"); });
+            list(r.offset,
+                [&] { return nameOf(r.function) + QStringLiteral(": regions and flood fills are not drawn"); });
             return;
         case META_SETVIEWPORTORG:
         case META_SETVIEWPORTEXT:
         case META_OFFSETVIEWPORTORG:
         case META_SCALEVIEWPORTEXT:
-            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": the picture's rectangle is the viewport"); });
+            list(r.offset,
+                [&] { return nameOf(r.function) + QStringLiteral(": the picture's rectangle is the viewport"); });
             return;
         case META_ESCAPE:
         case META_SETRELABS:
@@ -520,7 +548,8 @@ private:
             out_.drawing.points.push_back(p);
             cover(p);
         }
-        addShape(r, draw::PolyPolygon{sizes, points}, [&] { return QStringLiteral("%1 polygons, %2 points").arg(polygons).arg(total); });
+        addShape(r, draw::PolyPolygon{sizes, points},
+            [&] { return QStringLiteral("%1 polygons, %2 points").arg(polygons).arg(total); });
     }
 
     void restoreState(const Record& r, int which)
@@ -532,7 +561,8 @@ private:
                         .arg(r.offset)
                         .arg(which)
                         .arg(savedStates_));
-            list(r.offset, [&] { return QStringLiteral("META_RESTOREDC %1: no such saved state, ignored").arg(which); });
+            list(
+                r.offset, [&] { return QStringLiteral("META_RESTOREDC %1: no such saved state, ignored").arg(which); });
             return;
         }
         savedStates_ = target;
@@ -547,8 +577,7 @@ private:
         QBrush brush;
     };
 
-    template <typename Describe>
-    void createObject(const Record& r, Slot object, Describe&& what)
+    template <typename Describe> void createObject(const Record& r, Slot object, Describe&& what)
     {
         // The lowest free slot: one freed earlier, or else the next never used.
         std::uint32_t slot;
@@ -563,11 +592,16 @@ private:
                         .arg(nameOf(r.function))
                         .arg(r.offset)
                         .arg(objectCapacity_));
-            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what() + QStringLiteral(": object table full, dropped"); });
+            list(r.offset, [&] {
+                return nameOf(r.function) + QStringLiteral(" ") + what()
+                    + QStringLiteral(": object table full, dropped");
+            });
             return;
         }
         table_[slot] = std::move(object);
-        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what() + QStringLiteral(" -> object %1").arg(slot); });
+        list(r.offset, [&] {
+            return nameOf(r.function) + QStringLiteral(" ") + what() + QStringLiteral(" -> object %1").arg(slot);
+        });
     }
 
     const Slot* slotAt(const Record& r, std::uint16_t index, const char* verb)
@@ -580,7 +614,8 @@ private:
                         .arg(index)
                         .arg(index >= objectCapacity_ ? QStringLiteral("is beyond the object table")
                                                       : QStringLiteral("is empty")));
-            list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" %1: no such object, ignored").arg(index); });
+            list(r.offset,
+                [&] { return nameOf(r.function) + QStringLiteral(" %1: no such object, ignored").arg(index); });
             return nullptr;
         }
         return &table_[index];
@@ -596,7 +631,9 @@ private:
         else if (slot->kind == Slot::Brush)
             add(r, draw::SelectBrush{slot->brush}, [&] { return QStringLiteral("object %1 (brush)").arg(index); });
         else
-            list(r.offset, [&] { return QStringLiteral("META_SELECTOBJECT object %1: not a pen or brush, no effect").arg(index); });
+            list(r.offset, [&] {
+                return QStringLiteral("META_SELECTOBJECT object %1: not a pen or brush, no effect").arg(index);
+            });
     }
 
     void deleteObject(const Record& r, std::uint16_t index)
@@ -686,19 +723,19 @@ private:
                     .arg(r.offset)
                     .arg(r.count)
                     .arg(needs));
-        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": too short for ") + needs + QStringLiteral(", skipped"); });
+        list(r.offset, [&] {
+            return nameOf(r.function) + QStringLiteral(": too short for ") + needs + QStringLiteral(", skipped");
+        });
     }
 
     // `what` makes the listing's words, only when there is a listing.
-    template <typename Describe>
-    void add(const Record& r, Command command, Describe&& what)
+    template <typename Describe> void add(const Record& r, Command command, Describe&& what)
     {
         out_.drawing.commands.push_back(std::move(command));
         list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(" ") + what(); });
     }
 
-    template <typename Describe>
-    void addShape(const Record& r, Command command, Describe&& what)
+    template <typename Describe> void addShape(const Record& r, Command command, Describe&& what)
     {
         if (!shapeSeen_) {
             shapeSeen_ = true;
@@ -729,8 +766,7 @@ private:
             ++droppedProblems_;
     }
 
-    template <typename Describe>
-    void list(qsizetype offset, Describe&& line)
+    template <typename Describe> void list(qsizetype offset, Describe&& line)
     {
         if (listing_)
             listing_->append(QStringLiteral("%1  %2").arg(offset, 8).arg(line()));
@@ -774,8 +810,8 @@ bool looksLikeMetafile(const QByteArray& bytes)
     const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
     if (bytes.size() >= 4 && u32At(data) == PlaceableKey)
         return true;
-    return bytes.size() >= StandardHeaderBytes && (u16At(data) == 1 || u16At(data) == 2) &&
-           u16At(data + 2) == StandardHeaderWords;
+    return bytes.size() >= StandardHeaderBytes && (u16At(data) == 1 || u16At(data) == 2)
+        && u16At(data + 2) == StandardHeaderWords;
 }
 
 std::optional<Metafile> readMetafile(const QByteArray& bytes, QString& error, QStringList* listing)
