@@ -1,9 +1,11 @@
 // Coverage-guided fuzzing of the metafile reader and painter (libFuzzer): every input is read,
-// and what was read is drawn at the size of a small picture control. Nothing may crash, trip
+// and what was read is drawn at the size of a picture control of the orchestra screen (the
+// piccolo's at 1x for inputs of an even length, the double bass's at 2x for the others). Nothing may crash, trip
 // a sanitizer, run away with memory or take long.
 //
 // Time is the processor time of this thread, so that other programs on a busy machine do not
-// count. When ROZ_FUZZ_SLOW_MS is set, an input that takes longer than that many milliseconds
+// count; with ROZ_FUZZ_REPEAT=n each input runs n times and the quickest run counts, which
+// takes out the odd page fault or cache miss. When ROZ_FUZZ_SLOW_MS is set, an input that takes longer than that many milliseconds
 // aborts the run (libFuzzer keeps it as a crash). At the end, the slowest input is told and
 // written to slowest-input.wmf in the current directory.
 
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,30 +45,42 @@ struct Slowest {
 };
 Slowest slowest;
 
-const double slowLimitMs = [] {
-    const char* limit = std::getenv("ROZ_FUZZ_SLOW_MS");
-    return limit ? std::atof(limit) : 0.0;
-}();
-
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+double fromEnvironment(const char* name, double otherwise)
 {
-    const double start = threadMilliseconds();
+    const char* value = std::getenv(name);
+    return value ? std::atof(value) : otherwise;
+}
+const double slowLimitMs = fromEnvironment("ROZ_FUZZ_SLOW_MS", 0);
+const int repeat = std::max(1, int(fromEnvironment("ROZ_FUZZ_REPEAT", 1)));
 
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+void readAndDraw(const QByteArray& bytes)
+{
     QString error;
     QStringList listing;
     const std::optional<pictures::Metafile> metafile = pictures::readMetafile(bytes, error, &listing);
     if (metafile) {
         (void)metafile->naturalSize();
-        QImage image(48, 40, QImage::Format_ARGB32_Premultiplied);
+        const QSize size = bytes.size() % 2 == 0 ? QSize(57, 9) : QSize(162, 354);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        pictures::drawMetafile(*metafile, painter, QRectF(0, 0, 48, 40));
+        pictures::drawMetafile(*metafile, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    double ms = 0;
+    for (int i = 0; i < repeat; ++i) {
+        const double start = threadMilliseconds();
+        readAndDraw(bytes);
+        const double took = threadMilliseconds() - start;
+        ms = i == 0 ? took : std::min(ms, took);
     }
 
-    const double ms = threadMilliseconds() - start;
     if (ms > slowest.ms) {
         slowest.ms = ms;
         slowest.input = QByteArray(bytes.constData(), bytes.size());

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QRegion>
 #include <QTransform>
 
@@ -14,8 +15,9 @@
 namespace pictures {
 
 // What a metafile is drawn on. Shapes arrive in the metafile's logical units together with
-// the transform that maps them to the device; the clip arrives in device pixels. The metafile
-// painter tells a change of state only when the state really changes.
+// the transform that maps them to the device; the clip arrives in device pixels, and so does
+// the width of every pen (pens are cosmetic). The metafile painter tells a change of state only
+// when the state really changes.
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -45,7 +47,8 @@ public:
 // Pens of one device pixel are drawn sharp (not antialiased), so that a picture squeezed into
 // a small control keeps crisp outlines; a shape outlined by one is drawn sharp as a whole, as
 // its outline covers the edge of its fill. Fills without an outline, and wide pens, are
-// antialiased.
+// antialiased. Shapes and wide lines reaching far beyond the clip are first cut to it, so that
+// a shape far larger than the picture costs no more than one across it.
 class PainterCanvas final : public Canvas {
 public:
     explicit PainterCanvas(QPainter& painter);
@@ -66,15 +69,20 @@ public:
     void strokePath(const QPainterPath& path) override;
 
 private:
-    template <typename Draw>
-    void fillThenOutline(Draw&& draw);
-    void outline(const auto& draw);
+    bool thinPen() const;
+    bool widePen() const;
     void setAntialiasing(bool on);
+    // The clip's bounds widened by `margin` device pixels.
+    QRectF reach(double margin) const;
+    void fillSmooth(const QPainterPath& path);
+    // `line` in device coordinates; a closed one does not repeat its first point.
+    void strokeWide(QPolygonF line, bool closed);
 
     QPainter& painter_;
     QTransform device_;
     QTransform logical_;
     std::optional<QRegion> entryClip_;
+    QRectF clipBounds_;
     QPen pen_;
     QBrush brush_;
     bool antialiasing_ = false;

@@ -288,6 +288,7 @@ private:
         if (transformDirty_) {
             canvas_.setTransform(transform());
             transformDirty_ = false;
+            penDirty_ = penDirty_ || !state_.pen.isCosmetic();
         }
         if (clipDirty_) {
             canvas_.setClip(state_.clip);
@@ -301,7 +302,7 @@ private:
         if (penDirty_ || brushDirty_) {
             // The raster operations that only change the colour drawn are done on the colour;
             // the others combine with what is already there.
-            QPen pen = state_.pen;
+            QPen pen = devicePen();
             QBrush brush = state_.brush;
             if (const auto colour = fixedColour(); colour) {
                 pen.setColor(*colour);
@@ -323,6 +324,20 @@ private:
             penDirty_ = brushDirty_ = false;
         }
         return true;
+    }
+
+    // A wide pen is round on the device and as wide there as its width measured along x, as a
+    // device context draws it. A pen wider than the whole target draws no differently from
+    // one as wide as its diagonal, and is drawn that wide.
+    QPen devicePen() const
+    {
+        QPen pen = state_.pen;
+        if (pen.isCosmetic() || pen.style() == Qt::NoPen)
+            return pen;
+        const double widest = std::hypot(target_.width(), target_.height()) + 2;
+        pen.setCosmetic(true);
+        pen.setWidthF(std::clamp(pen.widthF() * std::abs(target_.width() / double(state_.extentX)), 1.0, widest));
+        return pen;
     }
 
     std::optional<QColor> fixedColour() const

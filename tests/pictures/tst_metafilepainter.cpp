@@ -64,6 +64,8 @@ private slots:
     void shapes();
     void drawsTheExpectedPixels_data();
     void drawsTheExpectedPixels();
+    void shapesFarBeyondTheTargetDrawAsQtDrawsThemWhole_data();
+    void shapesFarBeyondTheTargetDrawAsQtDrawsThemWhole();
     void keepsToTheTargetAndThePaintersState();
 };
 
@@ -96,6 +98,13 @@ void tst_MetafilePainter::stateReachesTheCanvas_data()
                .bytes()
         << "pen"
         << QStringList{"pen #ff0000 cosmetic solid", "pen #00ff00 cosmetic solid", "pen #0000ff width 5 dot", "pen none"};
+    QTest::newRow("wide pens: device pixels measured along x, at most the target's diagonal")
+        << square()
+               .createPen(PS_SOLID, 4, Qt::red).select(0).polyline(line)
+               .windowExt(50, 200).polyline(line)
+               .createPen(PS_SOLID, 30000, Qt::blue).select(1).polyline(line)
+               .bytes()
+        << "pen" << QStringList{"pen #ff0000 width 4 solid", "pen #ff0000 width 8 solid", "pen #0000ff width 143.421 solid"};
     QTest::newRow("solid, hollow and hatched brushes")
         << square()
                .createBrush(BS_SOLID, Qt::red).select(0).polygon(line)
@@ -302,6 +311,89 @@ void tst_MetafilePainter::drawsTheExpectedPixels()
         drawMetafile(read(bytes), painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
     }
     QCOMPARE(asRows(image), rows);
+}
+
+// Shapes and wide lines reaching far beyond the target are cut to it before they are drawn:
+// the pixels are those of the whole shape.
+void tst_MetafilePainter::shapesFarBeyondTheTargetDrawAsQtDrawsThemWhole_data()
+{
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("penStyle");
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<int>("brushStyle");
+    QTest::addColumn<int>("fillMode");
+
+    // Far enough for the shapes to be cut, near enough for Qt to draw the whole shape exactly.
+    const QList<QPoint> across{{-2000, 10}, {2000, 14}};
+    const QList<QPoint> turning{{-2000, 3}, {12, 12}, {5, 2000}};
+    const QList<QPoint> ring{{-300, -300}, {15, 12}, {300, -300}, {4, 4}};
+    // A five-pointed star around the target: its middle (wound twice) crosses it.
+    const QList<QPoint> star{{10, -30}, {34, 42}, {-28, -2}, {48, -2}, {-14, 42}};
+
+    QTest::newRow("a wide line across") << across << false << int(PS_SOLID) << 6 << int(BS_NULL) << 0;
+    QTest::newRow("a wide dashed line across") << across << false << int(PS_DASH) << 6 << int(BS_NULL) << 0;
+    QTest::newRow("a wide line that turns inside") << turning << false << int(PS_SOLID) << 6 << int(BS_NULL) << 0;
+    QTest::newRow("a wide ring with corners far out") << ring << true << int(PS_SOLID) << 6 << int(BS_NULL) << 0;
+    QTest::newRow("a filled ring with corners far out") << ring << true << int(PS_NULL) << 0 << int(BS_SOLID) << int(ALTERNATE);
+    QTest::newRow("a star, alternate") << star << true << int(PS_NULL) << 0 << int(BS_SOLID) << int(ALTERNATE);
+    QTest::newRow("a star, winding") << star << true << int(PS_NULL) << 0 << int(BS_SOLID) << int(WINDING);
+    QTest::newRow("a star, filled and outlined wide") << star << true << int(PS_SOLID) << 4 << int(BS_SOLID) << int(WINDING);
+}
+
+void tst_MetafilePainter::shapesFarBeyondTheTargetDrawAsQtDrawsThemWhole()
+{
+    QFETCH(QList<QPoint>, points);
+    QFETCH(bool, closed);
+    QFETCH(int, penStyle);
+    QFETCH(int, penWidth);
+    QFETCH(int, brushStyle);
+    QFETCH(int, fillMode);
+
+    MetafileWriter writer(0, 0, 20, 20);
+    writer.backgroundMode(TRANSPARENT).createPen(penStyle, penWidth, Qt::black).createBrush(brushStyle, Qt::black)
+        .select(0).select(1);
+    if (fillMode)
+        writer.fillMode(fillMode);
+    if (closed)
+        writer.polygon(points);
+    else
+        writer.polyline(points);
+    QImage drawn(20, 20, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        drawMetafile(read(writer.bytes()), painter, QRectF(0, 0, 20, 20));
+    }
+
+    QImage whole(20, 20, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    {
+        QPainter painter(&whole);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (penStyle == PS_NULL) {
+            painter.setPen(Qt::NoPen);
+        } else {
+            QPen pen(Qt::black, penWidth, penStyle == PS_DASH ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            pen.setCosmetic(true);
+            painter.setPen(pen);
+        }
+        painter.setBrush(brushStyle == BS_SOLID ? QBrush(Qt::black) : QBrush());
+        if (closed)
+            painter.drawPolygon(points.data(), int(points.size()), fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        else
+            painter.drawPolyline(points.data(), int(points.size()));
+    }
+
+    int differing = 0;
+    int drawnPixels = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            differing += std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(whole.pixel(x, y))) > 8;
+            drawnPixels += qAlpha(drawn.pixel(x, y)) > 0;
+        }
+    QCOMPARE(differing, 0);
+    QVERIFY(drawnPixels > 0);
 }
 
 void tst_MetafilePainter::keepsToTheTargetAndThePaintersState()
