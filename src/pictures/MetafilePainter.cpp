@@ -96,8 +96,7 @@ public:
         state_.originY = metafile.frameOrigin.y();
         state_.extentX = metafile.frameExtent.width() != 0 ? metafile.frameExtent.width() : 1;
         state_.extentY = metafile.frameExtent.height() != 0 ? metafile.frameExtent.height() : 1;
-        targetRegion_ = QRegion(target.toAlignedRect());
-        state_.clip = targetRegion_;
+        state_.clip = QRegion(target.toAlignedRect());
     }
 
     void play()
@@ -327,8 +326,8 @@ private:
     }
 
     // A wide pen is round on the device and as wide there as its width measured along x, as a
-    // device context draws it. A pen wider than the whole target draws no differently from
-    // one as wide as its diagonal, and is drawn that wide.
+    // device context draws it. One wider than the target's diagonal is drawn as wide as that:
+    // such a pen is a fault of the file, and drawing it wider would only cost time.
     QPen devicePen() const
     {
         QPen pen = state_.pen;
@@ -370,7 +369,6 @@ private:
     const DisplayList& list_;
     Canvas& canvas_;
     const QRectF target_;
-    QRegion targetRegion_;
     DrawingState state_;
     std::vector<DrawingState> saved_;
     QPainter::CompositionMode composition_ = QPainter::CompositionMode_SourceOver;

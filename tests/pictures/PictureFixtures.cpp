@@ -271,16 +271,26 @@ QByteArray gifFile(int width, int height, const QList<QRgb>& palette, const QByt
     return out;
 }
 
-QByteArray jpegFile(const QImage& image)
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false)
 {
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
     writer.setQuality(95);
     if (!writer.write(image))
-        qFatal("cannot write the JPEG fixture: %s", qPrintable(writer.errorString()));
+        qFatal("cannot write the %s fixture: %s", format, qPrintable(writer.errorString()));
+    return out;
+}
+
+} // namespace
+
+QByteArray jpegFile(const QImage& image)
+{
+    const QByteArray out = encoded(image, "jpeg", true);
     if (!out.contains("\xFF\xC2"))
         qFatal("the JPEG fixture is not progressive");
     return out;
@@ -288,11 +298,5 @@ QByteArray jpegFile(const QImage& image)
 
 QByteArray icoFile(const QImage& image)
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "ico");
-    if (!writer.write(image))
-        qFatal("cannot write the ICO fixture: %s", qPrintable(writer.errorString()));
-    return out;
+    return encoded(image, "ico");
 }
