@@ -190,7 +190,10 @@ void PainterCanvas::strokeWide(QPolygonF line, bool closed)
     const QRectF within = reach(margin);
     const bool inside = std::all_of(line.cbegin(), line.cend(), [&](QPointF p) { return within.contains(p); });
 
-    setAntialiasing(true);
+    // Smoothing the edges of a pen much wider than that costs Qt tens of milliseconds a shape
+    // and shows no more than a stair of single pixels along a broad band.
+    constexpr double widestSmoothPen = 32;
+    setAntialiasing(pen_.widthF() <= widestSmoothPen);
     painter_.setBrush(Qt::NoBrush);
     painter_.setWorldTransform(device_);
     if (inside) {

@@ -46,8 +46,8 @@ public:
 //
 // Pens of one device pixel are drawn sharp (not antialiased), so that a picture squeezed into
 // a small control keeps crisp outlines; a shape outlined by one is drawn sharp as a whole, as
-// its outline covers the edge of its fill. Fills without an outline, and wide pens, are
-// antialiased. Shapes and wide lines reaching far beyond the clip are first cut to it, so that
+// its outline covers the edge of its fill. Fills without an outline, and wide pens up to 32
+// pixels, are antialiased. Shapes and wide lines reaching far beyond the clip are first cut to it, so that
 // a shape far larger than the picture costs no more than one across it.
 class PainterCanvas final : public Canvas {
 public:
