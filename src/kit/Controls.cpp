@@ -3,7 +3,6 @@
 #include "core/DataPaths.h"
 #include "core/Log.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -44,30 +43,52 @@ Picture::Picture(QWidget* parent)
 bool Picture::loadFile(const QString& path)
 {
     const QString found = DataPaths::findFile(path);
-    QImageReader reader(found.isEmpty() ? path : found);
-    QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(reader.errorString()));
-        setImage({});
-        return false;
-    }
-    setImage(loaded);
-    return true;
+    QString error;
+    pictures::StretchedPicture loaded = pictures::StretchedPicture::fromFile(found.isEmpty() ? path : found, error);
+    if (loaded.isNull())
+        qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(error));
+    setPicture(std::move(loaded));
+    return hasPicture();
 }
 
-void Picture::setImage(const QImage& image)
+void Picture::setPicture(pictures::StretchedPicture picture)
 {
-    image_ = image;
+    picture_ = std::move(picture);
+    shown_ = {};
+    prepare();
     update();
+}
+
+void Picture::prepare()
+{
+    // A control not on screen may not have its final size yet; it is prepared when it is shown.
+    if (!isVisible())
+        return;
+    shown_ = picture_.imageFor(size(), devicePixelRatioF());
+}
+
+void Picture::resizeEvent(QResizeEvent*)
+{
+    prepare();
+}
+
+void Picture::showEvent(QShowEvent*)
+{
+    prepare();
 }
 
 void Picture::paintEvent(QPaintEvent*)
 {
-    if (image_.isNull())
+    if (picture_.isNull())
+        return;
+    // Only when the window moved to a screen of another density since the last resize.
+    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatioF()
+        || shown_.deviceIndependentSize().toSize() != size())
+        prepare();
+    if (shown_.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), image_);
+    painter.drawImage(QPointF(0, 0), shown_);
 }
 
 void Picture::mousePressEvent(QMouseEvent* event)

@@ -203,6 +203,8 @@ Picture* Screen::picture(const PictureRow& row)
     auto* p = new Picture(container(row.inside));
     place(p, row.name, row.place, Font{}, row.inside, false);
     placements_.back().hasFont = false;
+    if (row.picture)
+        p->loadFile(QString::fromLatin1(row.picture));
     return p;
 }
 
