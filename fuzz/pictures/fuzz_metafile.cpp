@@ -1,13 +1,14 @@
 // Coverage-guided fuzzing of the metafile reader and painter (libFuzzer): every input is read,
 // and what was read is drawn at the size of a picture control of the orchestra screen (the
-// piccolo's at 1x for inputs of an even length, the double bass's at 2x for the others). Nothing may crash, trip
-// a sanitizer, run away with memory or take long.
+// piccolo's at 1x for inputs of an even length, the double bass's at 2x for the others).
+// Nothing may crash, trip a sanitizer, run away with memory or take long: an input that takes
+// longer than 100 ms (ROZ_FUZZ_SLOW_MS, 0 for no limit) aborts the run, and libFuzzer keeps it
+// as a crash.
 //
 // Time is the processor time of this thread, so that other programs on a busy machine do not
 // count; with ROZ_FUZZ_REPEAT=n each input runs n times and the quickest run counts, which
-// takes out the odd page fault or cache miss. When ROZ_FUZZ_SLOW_MS is set, an input that takes longer than that many milliseconds
-// aborts the run (libFuzzer keeps it as a crash). At the end, the slowest input is told and
-// written to slowest-input.wmf in the current directory.
+// takes out the odd page fault or cache miss. At the end, the slowest input is told, and
+// written to the file that ROZ_FUZZ_SLOWEST names, if it names one.
 
 #include "pictures/Metafile.h"
 #include "pictures/MetafilePainter.h"
@@ -35,12 +36,14 @@ struct Slowest {
     QByteArray input;
     ~Slowest()
     {
-        std::fprintf(stderr, "fuzz_metafile: slowest input %.2f ms (%lld bytes, in slowest-input.wmf)\n", ms,
+        std::fprintf(stderr, "fuzz_metafile: slowest input %.2f ms (%lld bytes)\n", ms,
                      static_cast<long long>(input.size()));
-        if (FILE* file = std::fopen("slowest-input.wmf", "wb")) {
-            std::fwrite(input.constData(), 1, std::size_t(input.size()), file);
-            std::fclose(file);
-        }
+        const char* path = std::getenv("ROZ_FUZZ_SLOWEST");
+        if (path && *path)
+            if (FILE* file = std::fopen(path, "wb")) {
+                std::fwrite(input.constData(), 1, std::size_t(input.size()), file);
+                std::fclose(file);
+            }
     }
 };
 Slowest slowest;
@@ -50,7 +53,7 @@ double fromEnvironment(const char* name, double otherwise)
     const char* value = std::getenv(name);
     return value ? std::atof(value) : otherwise;
 }
-const double slowLimitMs = fromEnvironment("ROZ_FUZZ_SLOW_MS", 0);
+const double slowLimitMs = fromEnvironment("ROZ_FUZZ_SLOW_MS", 100);
 const int repeat = std::max(1, int(fromEnvironment("ROZ_FUZZ_REPEAT", 1)));
 
 void readAndDraw(const QByteArray& bytes)
