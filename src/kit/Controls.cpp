@@ -8,6 +8,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <map>
+
 Label::Label(QWidget* parent)
     : QLabel(parent)
 {
@@ -40,20 +42,57 @@ Picture::Picture(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-bool Picture::loadFile(const QString& path)
+namespace {
+
+// The pictures held in the program never change, and a screen is made anew at every visit:
+// each is read once in the program's life and keeps the image it made last, so that a screen
+// shown again at the same size has its pictures ready at once.
+std::map<QString, pictures::StretchedPicture>& heldPictures()
 {
-    const QString found = DataPaths::findFile(path);
+    static std::map<QString, pictures::StretchedPicture> held;
+    return held;
+}
+
+pictures::StretchedPicture read(const QString& path)
+{
     QString error;
-    pictures::StretchedPicture loaded = pictures::StretchedPicture::fromFile(found.isEmpty() ? path : found, error);
+    pictures::StretchedPicture loaded = pictures::StretchedPicture::fromFile(path, error);
     if (loaded.isNull())
         qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(error));
-    setPicture(std::move(loaded));
-    return hasPicture();
+    return loaded;
+}
+
+} // namespace
+
+bool Picture::loadFile(const QString& path)
+{
+    if (!path.startsWith(QLatin1String(":/"))) {
+        const QString found = DataPaths::findFile(path);
+        setPicture(read(found.isEmpty() ? path : found));
+        return hasPicture();
+    }
+    auto held = heldPictures().find(path);
+    if (held == heldPictures().end()) {
+        pictures::StretchedPicture loaded = read(path);
+        if (loaded.isNull()) {
+            setPicture({});
+            return false;
+        }
+        held = heldPictures().emplace(path, std::move(loaded)).first;
+    }
+    show(held->second, &held->second);
+    return true;
 }
 
 void Picture::setPicture(pictures::StretchedPicture picture)
 {
+    show(std::move(picture), nullptr);
+}
+
+void Picture::show(pictures::StretchedPicture picture, const pictures::StretchedPicture* shared)
+{
     picture_ = std::move(picture);
+    shared_ = shared;
     shown_ = {};
     prepare();
     update();
@@ -64,7 +103,7 @@ void Picture::prepare()
     // A control not on screen may not have its final size yet; it is prepared when it is shown.
     if (!isVisible())
         return;
-    shown_ = picture_.imageFor(size(), devicePixelRatioF());
+    shown_ = (shared_ ? *shared_ : picture_).imageFor(size(), devicePixelRatioF());
 }
 
 void Picture::resizeEvent(QResizeEvent*)

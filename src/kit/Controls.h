@@ -62,9 +62,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void show(pictures::StretchedPicture picture, const pictures::StretchedPicture* shared);
     void prepare();
 
     pictures::StretchedPicture picture_;
+    // A picture held in the program is drawn from the program's one copy of it.
+    const pictures::StretchedPicture* shared_ = nullptr;
     QImage shown_;
     bool pressed_ = false;
 };
