@@ -27,9 +27,9 @@ TextArea* LessonScreen::longText(const QString& resourcePath)
                      .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 4});
 }
 
-Picture* LessonScreen::silhouetteStrip()
+Picture* LessonScreen::silhouetteStrip(const char* picture)
 {
-    return picture({.name = "Image1", .place = {6840, 7440, 4695, 615}});
+    return Screen::picture({.name = "Image1", .place = {6840, 7440, 4695, 615}, .picture = picture});
 }
 
 Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)

@@ -16,7 +16,7 @@ frmOrkest1::frmOrkest1()
     Text2 = textArea({.name = "Text2", .text = textResource(QStringLiteral(":/lesson/texts/orkest1_Text2.txt")),
                       .place = {360, 6600, 11295, 855}, .back = LightYellow, .fore = Blue, .font = Arial(14.25),
                       .border = true, .scrollBars = ScrollBars::None, .locked = true, .tabStop = false, .tabIndex = 5});
-    Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615}});
+    Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615}, .picture = ":/beeld/noten.gif"});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);
 }

@@ -35,8 +35,8 @@ frmLijst::frmLijst()
     txtZoek1 = textArea({.name = "txtZoek1", .place = {4320, 3120, 7335, 1935}, .back = LightYellow, .fore = Red,
                          .font = Arial(15.75), .border = true, .scrollBars = ScrollBars::None, .locked = true,
                          .tabStop = false, .tabIndex = 5, .visible = false});
-    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055}});
-    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055}});
+    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055}, .picture = ":/beeld/boeken.gif"});
+    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055}, .picture = ":/beeld/pop.gif"});
     cmdMediaPlayer = button({.name = "cmdMediaPlayer", .caption = "&MUZIEK AAN/UIT", .place = {360, 7440, 1335, 615},
                              .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabIndex = 4},
                             [this] { cmdMediaPlayer_Click(); });
