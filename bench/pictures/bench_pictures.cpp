@@ -1,14 +1,9 @@
 // Rendering the pictures of the orchestra screen: its eighteen instrument pictures (fourteen
 // metafiles and four GIFs) at their control sizes, once at 1x and once at 2x the device pixel
-// ratio, each from a picture that has not been rendered before. The sizes, frames and byte
-// counts come from assets/beeld/catalogue.tsv; the drawings are made up of shapes in the
-// manner of the program's drawings (filled outlines, a brush per shape) until each metafile
-// is as large as the catalogue says.
-
-#include "PictureFixtures.h"
+// ratio, each from a picture that has not been rendered before; and reading its metafiles.
+// The pictures are the ones the program holds, found through assets/beeld/catalogue.tsv.
 
 #include "pictures/Metafile.h"
-#include "pictures/MetafileRecords.h"
 #include "pictures/StretchedPicture.h"
 
 #include <QFile>
@@ -16,22 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
-#include <random>
-
 using namespace pictures;
-using namespace pictures::wmf;
 
 namespace {
 
 struct CataloguePicture {
     QString name;
-    QString format;
-    QSize natural;  // pixels, or a metafile's frame in units
-    int perInch = 0;
-    QSize control;  // twips
-    int bytes = 0;
+    QString resource; // :/beeld/...
+    QSize control;    // twips
 };
 
 QList<CataloguePicture> orchestraPictures()
@@ -40,56 +27,34 @@ QList<CataloguePicture> orchestraPictures()
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read the picture catalogue");
     QList<CataloguePicture> pictures;
+    QList<QByteArray> header;
     for (const QByteArray& line : file.readAll().split('\n')) {
         const QList<QByteArray> f = line.split('\t');
-        if (line.startsWith('#') || f.size() < 15 || f[8] != "frmOrkest4" || !f[9].startsWith("pic"))
+        if (line.startsWith("# ")) {
+            header = line.mid(2).split('\t');
             continue;
-        pictures.append({QString::fromUtf8(f[0]), QString::fromUtf8(f[1]), QSize(f[2].toInt(), f[3].toInt()),
-                         f[4].toInt(), QSize(f[12].toInt(), f[13].toInt()), f[14].toInt()});
+        }
+        const auto column = [&](const char* name) {
+            const qsizetype i = header.indexOf(name);
+            return i >= 0 && i < f.size() ? f[i] : QByteArray();
+        };
+        if (column("screen") != "frmOrkest4" || !column("control").startsWith("pic"))
+            continue;
+        pictures.append({QString::fromUtf8(column("name")),
+                         QStringLiteral(":/") + QString::fromUtf8(column("file")).section(QLatin1Char('/'), 2),
+                         QSize(column("control_width").toInt(), column("control_height").toInt())});
     }
     if (pictures.size() != 18)
         qFatal("the catalogue lists %d pictures of the orchestra screen, not 18", int(pictures.size()));
     return pictures;
 }
 
-// Blobs of 16 to 40 points in the colours of the brass family, each with a brush of its own,
-// outlined by one dark pen of one pixel, until the file has `bytes` bytes.
-QByteArray drawingLike(const CataloguePicture& picture, std::mt19937& random)
+QByteArray bytesOf(const QString& resource)
 {
-    const QList<QColor> colours{QColor(0x9c, 0x6b, 0x12), QColor(0xd9, 0xa5, 0x20), QColor(0xf2, 0xcf, 0x5b),
-                                QColor(0xff, 0xf4, 0xb8), QColor(0xc8, 0xc8, 0xc8), QColor(0x80, 0x80, 0x80)};
-    const int w = picture.natural.width();
-    const int h = picture.natural.height();
-    std::uniform_real_distribution<double> unit(0, 1);
-
-    MetafileWriter writer(0, 0, w, h, picture.perInch, 8);
-    writer.windowOrg(0, 0).windowExt(w, h).fillMode(WINDING).createPen(PS_SOLID, 0, QColor(0x1a, 0x1a, 0x1a)).select(0);
-    while (writer.bytes().size() < picture.bytes) {
-        const QPointF centre(unit(random) * w, unit(random) * h);
-        const double rx = (0.03 + 0.2 * unit(random)) * w;
-        const double ry = (0.03 + 0.2 * unit(random)) * h;
-        const int count = 16 + int(unit(random) * 24);
-        QList<QPoint> blob;
-        for (int i = 0; i < count; ++i) {
-            const double angle = 2 * std::numbers::pi * i / count;
-            const double wobble = 0.85 + 0.3 * unit(random);
-            blob << QPoint(int(centre.x() + rx * wobble * std::cos(angle)), int(centre.y() + ry * wobble * std::sin(angle)));
-        }
-        writer.createBrush(BS_SOLID, colours[int(unit(random) * colours.size()) % colours.size()]).select(1).polygon(blob).remove(1);
-    }
-    return writer.bytes();
-}
-
-// A woodwind GIF: a dark tube on a transparent ground.
-QByteArray gifLike(const CataloguePicture& picture)
-{
-    const int w = picture.natural.width();
-    const int h = picture.natural.height();
-    QByteArray pixels(qsizetype(w) * h, '\0');
-    for (int y = 0; y < h; ++y)
-        for (int x = w / 3; x < w - w / 3; ++x)
-            pixels[qsizetype(y) * w + x] = char(1 + (x + y) % 3);
-    return gifFile(w, h, {0xffffffff, 0xff1e1e1e, 0xff3c3c3c, 0xff6a6a6a}, pixels, 0);
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("%s: %s", qPrintable(resource), qPrintable(file.errorString()));
+    return file.readAll();
 }
 
 struct Loaded {
@@ -104,9 +69,8 @@ const QList<Loaded>& loaded()
 {
     static const QList<Loaded> all = [] {
         QList<Loaded> out;
-        std::mt19937 random(4);
         for (const CataloguePicture& p : orchestraPictures()) {
-            const QByteArray bytes = p.format == QLatin1String("wmf") ? drawingLike(p, random) : gifLike(p);
+            const QByteArray bytes = bytesOf(p.resource);
             QString error;
             StretchedPicture picture = StretchedPicture::fromBytes(bytes, error, p.name);
             if (picture.isNull())
@@ -161,12 +125,11 @@ BENCHMARK(BM_RenderOrchestraMetafiles)->Arg(1)->Arg(2)->Unit(benchmark::kMillise
 // Reading the fourteen metafiles (what a screen does once when it is made).
 void BM_ReadOrchestraMetafiles(benchmark::State& state)
 {
-    std::mt19937 random(4);
     QList<QByteArray> files;
     qint64 bytes = 0;
     for (const CataloguePicture& p : orchestraPictures())
-        if (p.format == QLatin1String("wmf")) {
-            files << drawingLike(p, random);
+        if (p.resource.endsWith(QLatin1String(".wmf"))) {
+            files << bytesOf(p.resource);
             bytes += files.last().size();
         }
     for (auto _ : state)
