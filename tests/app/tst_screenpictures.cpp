@@ -109,6 +109,7 @@ void tst_ScreenPictures::everyPictureControlShowsItsPicture()
     QCOMPARE(names, expectedNames);
 
     const QImage seen = screen->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = seen.devicePixelRatio();
     for (Picture* p : controls) {
         const QString name = p->objectName();
         QVERIFY2(p->hasPicture(), qPrintable(name));
@@ -122,7 +123,7 @@ void tst_ScreenPictures::everyPictureControlShowsItsPicture()
 
         // On the screen its rectangle is not one flat colour. Where it lies wholly behind
         // others (the orchestra screen's plan), the pictures in front of it show instead.
-        const QRect place(p->mapTo(screen, QPoint(0, 0)), p->size());
+        const QRect place(p->mapTo(screen, QPoint(0, 0)) * ratio, p->size() * ratio);
         QSet<QRgb> colours;
         for (int y = place.top(); y <= place.bottom() && colours.size() < 3; y += 2)
             for (int x = place.left(); x <= place.right() && colours.size() < 3; x += 2)
