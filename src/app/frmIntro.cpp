@@ -3,13 +3,16 @@
 #include "app/frmInleiding.h"
 #include "app/frmStart.h"
 
+#include <QIcon>
+
 frmIntro::frmIntro()
     : Screen(QStringLiteral("frmIntro"), Look::Splash)
 {
+    setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
     FrameIntro = frame({.name = "FrameIntro", .place = {240, 240, 7200, 5730}, .back = LightGrey});
     QWidget* in = FrameIntro;
 
-    imgVeldano = picture({.name = "imgVeldano", .place = {120, 240, 3375, 2175}, .inside = in,
+    imgVeldano = picture({.name = "imgVeldano", .place = {120, 240, 3375, 2175}, .picture = ":/beeld/veldano.gif", .inside = in,
                           .shows = QStringLiteral("Het logo van VELDANO: een gele sleutel boven de naam VELDANO")});
     label({.name = "Label3", .caption = "Mira", .place = {3600, 240, 1260, 765},
            .back = LightGrey, .fore = Red, .font = Arial(32.25), .alignment = Qt::AlignHCenter, .sizesToCaption = true, .inside = in});

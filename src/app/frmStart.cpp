@@ -10,6 +10,8 @@
 #include "kit/MessageBoxes.h"
 #include "lesson/frmOrkest1.h"
 
+#include <QIcon>
+
 frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, MediaPlayer::StoredState state) {
     return std::make_unique<MediaPlayer>(state);
 };
@@ -17,6 +19,7 @@ frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, Medi
 frmStart::frmStart()
     : Screen(QStringLiteral("frmStart"), Look::Green)
 {
+    setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_start.ico")));
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
     imgKat = picture({.name = "imgKat", .place = {360, 840, 7335, 7215},

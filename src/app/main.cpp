@@ -2,12 +2,15 @@
 #include "kit/Program.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
     Program::catchTerminationSignals();
     QApplication app(argc, argv);
     Program::install(app);
+    // The program's own icon: the banjo with the "4" of the splash screen.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
 
     (new frmIntro)->showScreen();
     const int status = QApplication::exec();

@@ -7,7 +7,7 @@
 frmGebruik::frmGebruik()
     : Screen(QStringLiteral("frmGebruik"), Look::Grey, QStringLiteral("VELDANO - Uw partner in educatieve software"))
 {
-    imgVeldano = picture({.name = "imgVeldano", .place = {360, 240, 3240, 2220},
+    imgVeldano = picture({.name = "imgVeldano", .place = {360, 240, 3240, 2220}, .picture = ":/beeld/veldano.gif",
                           .shows = QStringLiteral("Het logo van VELDANO: een gele sleutel boven de naam VELDANO")});
     label({.name = "lblEmail", .caption = "E-mail : ", .place = {3840, 240, 1095, 375},
            .back = LightGrey, .fore = Blue, .font = Arial(12)});

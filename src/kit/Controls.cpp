@@ -3,11 +3,12 @@
 #include "core/DataPaths.h"
 #include "core/Log.h"
 
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+
+#include <map>
 
 Label::Label(QWidget* parent)
     : QLabel(parent)
@@ -41,33 +42,92 @@ Picture::Picture(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// The pictures held in the program never change, and a screen is made anew at every visit:
+// each is read once in the program's life and keeps the image it made last, so that a screen
+// shown again at the same size has its pictures ready at once.
+std::map<QString, pictures::StretchedPicture>& heldPictures()
+{
+    static std::map<QString, pictures::StretchedPicture> held;
+    return held;
+}
+
+pictures::StretchedPicture read(const QString& path)
+{
+    QString error;
+    pictures::StretchedPicture loaded = pictures::StretchedPicture::fromFile(path, error);
+    if (loaded.isNull())
+        qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(error));
+    return loaded;
+}
+
+} // namespace
+
 bool Picture::loadFile(const QString& path)
 {
-    const QString found = DataPaths::findFile(path);
-    QImageReader reader(found.isEmpty() ? path : found);
-    QImage loaded = reader.read();
-    if (loaded.isNull()) {
-        qCWarning(lcPictures, "picture %s not shown: %s", qPrintable(path), qPrintable(reader.errorString()));
-        setImage({});
-        return false;
+    if (!path.startsWith(QLatin1String(":/"))) {
+        const QString found = DataPaths::findFile(path);
+        setPicture(read(found.isEmpty() ? path : found));
+        return hasPicture();
     }
-    setImage(loaded);
+    auto held = heldPictures().find(path);
+    if (held == heldPictures().end()) {
+        pictures::StretchedPicture loaded = read(path);
+        if (loaded.isNull()) {
+            setPicture({});
+            return false;
+        }
+        held = heldPictures().emplace(path, std::move(loaded)).first;
+    }
+    show(held->second, &held->second);
     return true;
 }
 
-void Picture::setImage(const QImage& image)
+void Picture::setPicture(pictures::StretchedPicture picture)
 {
-    image_ = image;
+    show(std::move(picture), nullptr);
+}
+
+void Picture::show(pictures::StretchedPicture picture, const pictures::StretchedPicture* shared)
+{
+    picture_ = std::move(picture);
+    shared_ = shared;
+    shown_ = {};
+    prepare();
     update();
+}
+
+void Picture::prepare()
+{
+    // A control not on screen may not have its final size yet; it is prepared when it is shown.
+    if (!isVisible())
+        return;
+    shown_ = (shared_ ? *shared_ : picture_).imageFor(size(), devicePixelRatioF());
+}
+
+void Picture::resizeEvent(QResizeEvent*)
+{
+    prepare();
+}
+
+void Picture::showEvent(QShowEvent*)
+{
+    prepare();
 }
 
 void Picture::paintEvent(QPaintEvent*)
 {
-    if (image_.isNull())
+    if (picture_.isNull())
+        return;
+    // Only when the window moved to a screen of another density since the last resize.
+    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatioF()
+        || shown_.deviceIndependentSize().toSize() != size())
+        prepare();
+    if (shown_.isNull())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), image_);
+    painter.drawImage(QPointF(0, 0), shown_);
 }
 
 void Picture::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Look.h"
+#include "pictures/StretchedPicture.h"
 
 #include <QFrame>
 #include <QImage>
@@ -28,28 +29,46 @@ private:
     bool border_ = false;
 };
 
-// A picture control: its image stretched to fill the whole control, transparent parts showing
-// what lies behind. It takes clicks anywhere in its rectangle, on transparent parts too.
+// A picture control: its picture stretched to fill the whole control, its aspect not kept,
+// transparent parts showing what lies behind. It takes clicks anywhere in its rectangle, on
+// transparent parts too, and never the keyboard focus.
+//
+// The picture is read once, when it is set; the image for the control's size and the screen's
+// pixel density is made when the size is known (and again only when size or density change),
+// so a paint only draws an image that is ready.
 class Picture : public QWidget {
     Q_OBJECT
 public:
     explicit Picture(QWidget* parent);
 
-    // Reads the picture file; a missing or unreadable file leaves the control empty.
+    // Reads the picture file, or a picture held in the program (":/beeld/..."): GIF, JPEG, ICO
+    // or Windows metafile. A missing or unreadable file leaves the control empty.
     bool loadFile(const QString& path);
-    void setImage(const QImage& image);
-    const QImage& image() const { return image_; }
+    void setPicture(pictures::StretchedPicture picture);
+    const pictures::StretchedPicture& picture() const { return picture_; }
+    bool hasPicture() const { return !picture_.isNull(); }
+
+    // What the control shows now: the picture at the control's size and density.
+    const QImage& shownImage() const { return shown_; }
 
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage image_;
+    void show(pictures::StretchedPicture picture, const pictures::StretchedPicture* shared);
+    void prepare();
+
+    pictures::StretchedPicture picture_;
+    // A picture held in the program is drawn from the program's one copy of it.
+    const pictures::StretchedPicture* shared_ = nullptr;
+    QImage shown_;
     bool pressed_ = false;
 };
 

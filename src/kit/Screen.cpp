@@ -210,6 +210,8 @@ Picture* Screen::picture(const PictureRow& row)
     p->setAccessibleName(row.shows);
     place(p, row.name, row.place, Font{}, row.inside, false);
     placements_.back().hasFont = false;
+    if (row.picture)
+        p->loadFile(QString::fromLatin1(row.picture));
     return p;
 }
 

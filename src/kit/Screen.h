@@ -68,9 +68,12 @@ protected:
     };
     Label* label(const LabelRow& row);
 
+    // `picture` names a picture held in the program (":/beeld/..."), or is empty for a control
+    // that its screen fills later.
     struct PictureRow {
         const char* name;
         TwipsRect place;
+        const char* picture = nullptr;
         QWidget* inside = nullptr;
         QString shows;  // what the picture shows, as a screen reader reads it
     };

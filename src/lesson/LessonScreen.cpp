@@ -30,10 +30,10 @@ TextArea* LessonScreen::longText(const QString& resourcePath, QLabel* heading)
     return text;
 }
 
-Picture* LessonScreen::silhouetteStrip()
+Picture* LessonScreen::silhouetteStrip(const char* picture)
 {
-    return picture({.name = "Image1", .place = {6840, 7440, 4695, 615},
-                    .shows = QStringLiteral("Silhouetten van een orkest, met de dirigent in het midden")});
+    return Screen::picture({.name = "Image1", .place = {6840, 7440, 4695, 615}, .picture = picture,
+                            .shows = QStringLiteral("Silhouetten van een orkest, met de dirigent in het midden")});
 }
 
 Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)

@@ -22,8 +22,8 @@ protected:
     // Text1 of screens 3, 4 and 5, which share one layout: a long text that scrolls, read by
     // a screen reader under its heading.
     TextArea* longText(const QString& resourcePath, QLabel* heading);
-    // Image1 of screens 3, 4 and 5: the strip of orchestra silhouettes.
-    Picture* silhouetteStrip();
+    // Image1 of screens 3, 4 and 5: the strip of orchestra silhouettes, in each screen its own colour.
+    Picture* silhouetteStrip(const char* picture);
     // cmdEinde: "&Verder".
     Button* verderButton(int tabIndex, std::function<void()> onClick);
     // cmdLijst: "&WOORDEN- LIJST", opening the word list with this screen's return code.

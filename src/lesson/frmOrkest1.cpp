@@ -20,7 +20,7 @@ frmOrkest1::frmOrkest1()
     // A screen reader reads the first text under the screen's heading, the second by what it says.
     Accessibility::nameAfter(Text1, Label2);
     Text2->setAccessibleName(QStringLiteral("Verder met het symfonieorkest"));
-    Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615},
+    Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615}, .picture = ":/beeld/noten.gif",
                       .shows = QStringLiteral("Muzieknoten die over gekleurde strepen vliegen")});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);

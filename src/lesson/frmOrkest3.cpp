@@ -9,7 +9,7 @@ frmOrkest3::frmOrkest3()
     titleLine();
     Label* Label2 = heading(QStringLiteral("EVEN EEN WOORDJE UITLEG"));
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3.txt"), Label2);
-    Image1 = silhouetteStrip();
+    Image1 = silhouetteStrip(":/beeld/silhouet_blauw.gif");
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);
 }

@@ -9,7 +9,7 @@ frmOrkest3b::frmOrkest3b()
     titleLine();
     Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3b.txt"), Label2);
-    Image1 = silhouetteStrip();
+    Image1 = silhouetteStrip(":/beeld/silhouet_rood.gif");
     cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }

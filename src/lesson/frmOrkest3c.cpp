@@ -10,7 +10,7 @@ frmOrkest3c::frmOrkest3c()
     // The same heading as lesson screen 4.
     Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
     Text1 = longText(QStringLiteral(":/lesson/texts/orkest3c.txt"), Label2);
-    Image1 = silhouetteStrip();
+    Image1 = silhouetteStrip(":/beeld/silhouet_violet.gif");
     cmdLijst = woordenLijstButton(0);
     cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }

@@ -10,7 +10,7 @@ frmOrkest4a::frmOrkest4a()
     titleLine();
     heading(QStringLiteral("DE INSTRUMENTEN VORMEN GROEPEN BINNEN HET ORKEST :"));
     // The colour key lies in front of the plan's right edge, so the plan never covers its start.
-    Image9 = picture({.name = "Image9", .place = {240, 1200, 7335, 6015},
+    Image9 = picture({.name = "Image9", .place = {240, 1200, 7335, 6015}, .picture = ":/beeld/plan_genummerd.gif",
                       .shows = QStringLiteral("De opstelling van het orkest in een halve cirkel, met de nummers van de groepen")});
     label({.name = "Label1", .caption = "2.  de snaarinstrumenten", .place = {7200, 1440, 4455, 495},
            .back = Red, .fore = Yellow, .font = Arial(18)});
@@ -28,7 +28,7 @@ frmOrkest4a::frmOrkest4a()
            .back = LightOrange, .fore = DarkGreen, .font = Arial(18)});
     label({.name = "Label9", .caption = "1. de dirigent als leider van de groepen", .place = {7680, 5520, 3975, 855},
            .back = Teal, .fore = BrownOrange, .font = Arial(18)});
-    Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545},
+    Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545}, .picture = ":/beeld/handen.wmf",
                       .shows = QStringLiteral("Twee handen die piano spelen")});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
 }

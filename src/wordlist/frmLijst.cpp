@@ -66,9 +66,9 @@ frmLijst::frmLijst()
                          .font = Arial(15.75), .border = true, .scrollBars = ScrollBars::None, .locked = true,
                          .tabStop = false, .tabIndex = 5, .visible = false});
     txtZoek1->setAccessibleName(QStringLiteral("Betekenis"));
-    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055},
+    Image2 = picture({.name = "Image2", .place = {4680, 5160, 3255, 2055}, .picture = ":/beeld/boeken.gif",
                       .shows = QStringLiteral("Een stapel boeken")});
-    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055},
+    Image1 = picture({.name = "Image1", .place = {8040, 5160, 3495, 2055}, .picture = ":/beeld/pop.gif",
                       .shows = QStringLiteral("Een houten ledenpop die op een zwart blok zit na te denken")});
     cmdMediaPlayer = button({.name = "cmdMediaPlayer", .caption = "&MUZIEK AAN/UIT", .place = {360, 7440, 1335, 615},
                              .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabIndex = 4},

@@ -98,13 +98,13 @@ void tst_StartScreen::catPictureIsReadFromTheProgramFolder()
 
     closeAllScreens();
     start_ = showStartScreen();
-    QCOMPARE(start_->imgKat->image().size(), QSize(2, 2));
+    QCOMPARE(start_->imgKat->picture().naturalSize(), QSize(2, 2));
 }
 
 void tst_StartScreen::missingCatPictureLeavesItsPlaceEmpty()
 {
     // No Beeld/kat1.gif beside the test program: the place stays empty, everything else works.
-    QVERIFY(start_->imgKat->image().isNull());
+    QVERIFY(!start_->imgKat->hasPicture());
     QVERIFY(start_->imgKat->isVisible());
     QCOMPARE(start_->txtMuziek->text(), QString("1"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
