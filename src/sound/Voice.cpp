@@ -106,6 +106,7 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     const Cancelled cancelled = [&] { return superseded() || preparation.loader.stopping(); };
     if (cancelled())
         return;
+    qCDebug(lcSound, "preparing %s", qUtf8Printable(path));
     QString error;
     std::unique_ptr<SoundSource> source = open(preparation, file, sampleRate, cancelled, error);
     if (!source) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,13 +52,18 @@ private slots:
         const qint64 preparation = clock.elapsed();
         synth.reset();
 
+        // The program says when its loader starts on the track; the request comes right then.
         QProcess program;
         program.setWorkingDirectory(data.path());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rozuvururi.sound.debug=true"));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(ROZUVURURI_BINARY), {});
         QVERIFY(program.waitForStarted());
-        // The splash shows for 3 s; then the start screen is loaded and sets the first track.
-        QTest::qWait(3500);
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("preparing") &&
+                                     said.contains("radetsky.mid"),
+                                 15000);
         QCOMPARE(program.state(), QProcess::Running);
         clock.restart();
         program.terminate();
@@ -66,8 +72,9 @@ private slots:
         qDebug("ended %lld ms after the request; preparing the track takes %lld ms", end, preparation);
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY2(preparation > 1500, "the track keeps the loader busy when the request comes");
         QVERIFY(end < 1000);
+        // Had the end waited for the loader, it would have come no sooner than the track was ready.
+        QVERIFY2(end + 200 < preparation, "the program ended before its loader could have finished the track");
     }
 };
 
