@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,10 @@ struct Run {
 Run renderPicture(const QStringList& arguments)
 {
     QProcess process;
+    // The tool is checked for leaks even where this test is not.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ASAN_OPTIONS"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ROZ_RENDER_PICTURE), arguments);
     if (!process.waitForFinished(30000))
         qFatal("roz_render_picture did not finish");
