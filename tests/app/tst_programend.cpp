@@ -1,26 +1,10 @@
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProcessSignals.h"
+
 #include <csignal>
-
-namespace {
-
-// Whether the process has a handler of its own for `signal` (Linux: SigCgt in its status).
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
-} // namespace
 
 // The real program: it starts on its own, and a termination request of the system ends it
 // in order, with exit status 0, even though its screens refuse close requests.
@@ -50,7 +34,7 @@ void tst_ProgramEnd::terminationEndsTheProgramWithStatusZero()
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(ROZUVURURI_BINARY), {});
     QVERIFY(program.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), SIGTERM), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), SIGTERM), 10000);
     QTest::qWait(afterMs);
     QCOMPARE(program.state(), QProcess::Running);
     program.terminate();

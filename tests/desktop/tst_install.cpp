@@ -9,22 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProcessSignals.h"
+
 #include <csignal>
 
 namespace {
-
-// Whether the process has a handler of its own for `signal` (Linux: SigCgt in its status).
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
 
 QString linkOf(qint64 pid, const char* what)
 {
@@ -134,7 +123,7 @@ void tst_Install::launcherStartsTheProgramInItsDataFolder()
     launcher.start(root.filePath(Installed::launcher()), {});
     QVERIFY(launcher.waitForStarted());
     // The command becomes the program itself, which then takes charge of the end.
-    QTRY_VERIFY_WITH_TIMEOUT(catches(launcher.processId(), SIGTERM), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(launcher.processId(), SIGTERM), 20000);
     QCOMPARE(linkOf(launcher.processId(), "exe"), QFileInfo(root.filePath(Installed::program())).canonicalFilePath());
     QCOMPARE(linkOf(launcher.processId(), "cwd"), QFileInfo(root.filePath(Installed::dataFolder())).canonicalFilePath());
 

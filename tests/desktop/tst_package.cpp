@@ -7,21 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ProcessSignals.h"
+
 #include <csignal>
 
 namespace {
-
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
 
 struct Run {
     int exitCode = -1;
@@ -181,7 +171,7 @@ void tst_Package::unpackedProgramShowsItsFirstScreenThroughItsCommand()
     QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(),
              QFileInfo(root_ + QStringLiteral("/usr/share/rozuvururi")).canonicalFilePath());
 
-    QTRY_VERIFY_WITH_TIMEOUT(catches(program.processId(), SIGTERM), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(program.processId(), SIGTERM), 10000);
     program.terminate();
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
