@@ -231,8 +231,17 @@ int main()
     const double loadTime = milliseconds(Clock::now() - loadStart);
     const double withSoundFont = residentMegabytes();
     std::printf("  before the engine %.1f MB; engine and output %+.1f MB; SoundFont and the piece's instruments %+.1f MB\n"
-                "  (first MIDI file set on a player, ready after %.0f ms)\n\n",
+                "  (first MIDI file set on a player, ready after %.0f ms)\n",
                 before, withEngine - before, withSoundFont - withEngine, loadTime);
+    {
+        // The other player's synth, with the same piece: its own synth, the SoundFont shared.
+        MediaPlayer other;
+        other.setFileName(inputs.midi);
+        engine.loader().waitUntilIdle();
+        std::printf("  the same MIDI file set on a second player: %+.1f MB\n\n", residentMegabytes() - withSoundFont);
+        other.setFileName(inputs.mp3); // its synth stays, as in the program
+        engine.loader().waitUntilIdle();
+    }
 
     std::printf("From Play to the first sounding frame handed to the output (%s, period %d frames = %.1f ms at %d Hz)\n",
                 engine.hasDevice() ? "sound device" : "silent clock", engine.periodFrames(),
@@ -256,10 +265,13 @@ int main()
     instrument.load(inputs.mp3);
     loader.waitUntilIdle();
     music.play();
+    const double musicCost = renderCost([&](float* stereo, int frames) { mixer.mix(stereo, frames); });
     instrument.play();
     const double mixCost = renderCost([&](float* stereo, int frames) { mixer.mix(stereo, frames); });
     std::printf("  FluidSynth alone (its own file player):     %6.2f ms\n", aloneCost * 1000);
-    std::printf("  engine: MIDI track and MP3 sample mixed:   %6.2f ms  (%.2fx FluidSynth alone)\n\n", mixCost * 1000,
+    std::printf("  engine: the MIDI track alone:               %6.2f ms  (%.2fx FluidSynth alone; aim: at most 1.0x)\n",
+                musicCost * 1000, musicCost / aloneCost);
+    std::printf("  engine: MIDI track and MP3 sample mixed:    %6.2f ms  (%.2fx FluidSynth alone)\n\n", mixCost * 1000,
                 mixCost / aloneCost);
 
     std::printf("Decoding a whole sample, as the loader thread does after its file name is set\n");

@@ -1,0 +1,165 @@
+// Prints the program's resident memory at each point of a full run: the start screen with the
+// background music, every screen of the lesson, each instrument and the conductor on the
+// orchestra screen, the word list with its help, the information screens; then after each of
+// several more lessons, to show that nothing grows; and the highest the process ever took.
+// Runs the real screens on the offscreen platform with SDL's silent audio device, in the
+// repository's data folder, so that the shipped sounds, pictures and word list are used.
+
+#include "app/frmStart.h"
+#include "lesson/Instrumenten.h"
+#include "lesson/frmOrkest4.h"
+#include "sound/AudioEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double kAimMegabytes = 100;
+double highest = 0;
+
+double residentMegabytes()
+{
+    long size = 0;
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &pages) != 2)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+// The most the process has held at any moment (VmHWM), between the points printed as well.
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+// Lets the loader prepare what it was given and the sound play for a while, then notes the
+// memory; prints it unless `where` is null.
+void point(const char* where, int settleMs = 300)
+{
+    sound::AudioEngine::instance().loader().waitUntilIdle();
+    QTest::qWait(settleMs);
+    const double mb = residentMegabytes();
+    highest = std::max(highest, mb);
+    if (!where)
+        return;
+    std::printf("  %-44s %6.1f MB\n", where, mb);
+    std::fflush(stdout);
+}
+
+void click(const QString& screen, const char* button)
+{
+    Screen* from = Screen::find(screen);
+    if (!from) {
+        std::printf("  no screen %s!\n", qPrintable(screen));
+        std::exit(1);
+    }
+    auto* target = from->findChild<QWidget*>(QLatin1String(button));
+    if (!target) {
+        std::printf("  no %s on %s!\n", button, qPrintable(screen));
+        std::exit(1);
+    }
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTest::qWait(20);
+}
+
+const QStringList lesson{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a"};
+
+void lessonRound(frmStart* start, bool printEach)
+{
+    start->cmdMenu1->click();
+    if (printEach)
+        point("lesson: frmOrkest1");
+    for (qsizetype i = 1; i < lesson.size(); ++i) {
+        click(lesson[i - 1], "cmdEinde");
+        if (printEach)
+            point(qPrintable("lesson: " + lesson[i]));
+    }
+    click(QStringLiteral("frmOrkest4a"), "cmdEinde");
+    if (printEach)
+        point("orchestra screen");
+    for (const Instrument& row : Instrumenten) {
+        click(QStringLiteral("frmOrkest4"), row.picture);
+        const bool conductor = QByteArray(row.code) == "18";
+        if (printEach)
+            point(qPrintable(QStringLiteral("  %1").arg(QString::fromUtf8(row.caption))), conductor ? 3000 : 600);
+        else
+            point(nullptr, conductor ? 1000 : 100);
+    }
+    click(QStringLiteral("frmOrkest4"), "cmdEinde");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+
+    std::printf("resident memory of the program (aim: under %.0f MB at every point):\n", kAimMegabytes);
+    auto* start = new frmStart;
+    start->loadWithoutShowing();
+    start->showScreen();
+    point("start screen with music", 1500);
+
+    lessonRound(start, true);
+    point("start screen again, second track", 1500);
+
+    start->cmdMenu1->click();
+    click(QStringLiteral("frmOrkest1"), "cmdLijst");
+    point("word list (shipped list)");
+    click(QStringLiteral("frmLijst"), "cmdHelp");
+    point("word list help");
+    click(QStringLiteral("frmHelp"), "cmdEinde");
+    click(QStringLiteral("frmLijst"), "cmdEinde");
+    point("back in the lesson");
+    for (qsizetype i = 1; i < lesson.size(); ++i)
+        click(lesson[i - 1], "cmdEinde");
+    click(QStringLiteral("frmOrkest4a"), "cmdEinde");
+    click(QStringLiteral("frmOrkest4"), "cmdEinde");
+
+    start->cmdInfo->click();
+    point("information");
+    click(QStringLiteral("frmInfo"), "Command1");
+    point("objectives");
+    click(QStringLiteral("frmInfo2"), "cmdEinde");
+    click(QStringLiteral("frmInfo"), "cmdEinde");
+    start->cmdVeldano->click();
+    point("terms of use");
+    click(QStringLiteral("frmGebruik"), "cmdSluit");
+    point("start screen again", 1000);
+
+    const int rounds = 5;
+    for (int round = 1; round <= rounds; ++round) {
+        // Points inside the round count towards the highest, unprinted.
+        lessonRound(start, false);
+        point(qPrintable(QStringLiteral("after lesson %1 more").arg(round)), 1000);
+    }
+
+    std::printf("  %-44s %6.1f MB\n", "highest at a point", highest);
+    std::printf("  %-44s %6.1f MB%s\n", "highest ever (VmHWM)", peakMegabytes(),
+                peakMegabytes() < kAimMegabytes ? "" : "   over the aim!");
+    Screen::closeAllScreens();
+    return 0;
+}
