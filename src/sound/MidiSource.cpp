@@ -4,14 +4,19 @@
 
 namespace sound {
 
-MidiSource::MidiSource(MidiSequence sequence, std::shared_ptr<MidiSynth> synth)
-    : sequence_(std::move(sequence)), synth_(std::move(synth))
+MidiSource::MidiSource(MidiSequence sequence, std::shared_ptr<MidiSynth> synth, MidiSynth::Instruments instruments)
+    : sequence_(std::move(sequence)), synth_(std::move(synth)), instruments_(std::move(instruments))
 {
+}
+
+MidiSource::~MidiSource()
+{
+    synth_->releaseInstruments(instruments_);
 }
 
 void MidiSource::restart()
 {
-    synth_->restart();
+    restartPending_ = true;
     rewind();
 }
 
@@ -23,6 +28,15 @@ void MidiSource::rewind()
 
 SoundSource::Rendered MidiSource::renderPass(float* stereo, int frames)
 {
+    const std::unique_lock font = synth_->tryLock();
+    if (!font) {
+        std::fill_n(stereo, 2 * frames, 0.0f);
+        return {frames, false};
+    }
+    if (restartPending_) {
+        synth_->restart();
+        restartPending_ = false;
+    }
     const std::vector<MidiEvent>& events = sequence_.events;
     int written = 0;
     for (;;) {
@@ -41,6 +55,15 @@ SoundSource::Rendered MidiSource::renderPass(float* stereo, int frames)
 
 bool MidiSource::renderTail(float* stereo, int frames)
 {
+    const std::unique_lock font = synth_->tryLock();
+    if (!font) {
+        std::fill_n(stereo, 2 * frames, 0.0f);
+        return true;
+    }
+    if (restartPending_) {
+        synth_->restart();
+        restartPending_ = false;
+    }
     if (!synth_->ringing())
         return false;
     synth_->render(stereo, frames);

@@ -12,9 +12,15 @@ namespace sound {
 
 // A MIDI file played live: its events are handed to the synth at their frames while the
 // synth renders between them.
+//
+// The synth's SoundFont is shared with the other players' synths, and the loader may be reading
+// instruments into it: while it does, the piece waits, a chunk at a time, and sounds nothing.
 class MidiSource final : public SoundSource {
 public:
-    MidiSource(MidiSequence sequence, std::shared_ptr<MidiSynth> synth);
+    // `instruments`: what preparing the piece pinned on `synth`; released with the piece.
+    MidiSource(MidiSequence sequence, std::shared_ptr<MidiSynth> synth, MidiSynth::Instruments instruments);
+    // Not while the synth renders.
+    ~MidiSource() override;
 
     void restart() override;
     void rewind() override;
@@ -24,8 +30,10 @@ public:
 private:
     MidiSequence sequence_;
     std::shared_ptr<MidiSynth> synth_; // shared with the player's later MIDI files
+    const MidiSynth::Instruments instruments_;
     std::uint64_t frame_ = 0;
     std::size_t nextEvent_ = 0;
+    bool restartPending_ = false; // the synth is silenced at the next chunk it can have
 };
 
 } // namespace sound

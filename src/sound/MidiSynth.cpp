@@ -1,15 +1,8 @@
 #include "sound/MidiSynth.h"
 
-#include "core/Log.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <fluidsynth.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace sound {
 namespace {
@@ -20,114 +13,103 @@ namespace {
 // -2.8 dBFS. The mixer's limiter holds what is left, and a sample over the music, under -1 dBFS.
 constexpr double kGain = 0.5;
 
-// FluidSynth's errors go to our log; its warnings and chatter are left out.
-void forwardFluidLog(int, const char* message, void*)
-{
-    qCWarning(lcSound, "FluidSynth: %s", message);
-}
-
-void routeFluidLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, forwardFluidLog, nullptr);
-        fluid_set_log_function(FLUID_ERR, forwardFluidLog, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-    });
-}
-
 } // namespace
-
-QString MidiSynth::soundFontPath()
-{
-    const QStringList folders = {QStringLiteral("/usr/share/sounds/sf2"), QStringLiteral("/usr/share/soundfonts")};
-    for (const QString& folder : folders) {
-        const QString fluidR3 = folder + QStringLiteral("/FluidR3_GM.sf2");
-        if (QFileInfo(fluidR3).isFile())
-            return fluidR3;
-    }
-    for (const QString& folder : folders) {
-        const QFileInfoList fonts = QDir(folder).entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.sf3")}, QDir::Files, QDir::Name);
-        if (!fonts.isEmpty())
-            return fonts.first().filePath();
-    }
-    return {};
-}
 
 std::unique_ptr<MidiSynth> MidiSynth::create(int sampleRate, QString& error)
 {
-    routeFluidLog();
-    const QString fontPath = soundFontPath();
-    if (fontPath.isEmpty()) {
-        error = QStringLiteral("no General MIDI SoundFont installed");
+    std::shared_ptr<SoundFont> font = SoundFont::shared(error);
+    if (!font)
         return nullptr;
-    }
     fluid_settings_t* settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
     fluid_settings_setnum(settings, "synth.gain", kGain);
-    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
-    const int soundFont = synth ? fluid_synth_sfload(synth, QFile::encodeName(fontPath).constData(), 1) : FLUID_FAILED;
-    if (soundFont == FLUID_FAILED) {
-        error = QStringLiteral("cannot load the SoundFont %1").arg(fontPath);
+    if (!synth) {
+        error = QStringLiteral("cannot make a synthesizer");
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    std::lock_guard guard(font->lock());
+    // Its channels select the piano and the drum kit here, which the SoundFont keeps loaded.
+    const int id = fluid_synth_add_sfont(synth, font->font());
+    if (id == FLUID_FAILED) {
+        error = QStringLiteral("cannot use the SoundFont %1").arg(SoundFont::path());
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<MidiSynth>(new MidiSynth(settings, synth));
+    return std::unique_ptr<MidiSynth>(new MidiSynth(std::move(font), settings, synth, id));
 }
 
-MidiSynth::MidiSynth(fluid_settings_t* settings, fluid_synth_t* synth) : settings_(settings), synth_(synth)
+MidiSynth::MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId)
+    : font_(std::move(font)), settings_(settings), synth_(synth), fontId_(fontId)
 {
-    pinChannelInstruments();
 }
 
 MidiSynth::~MidiSynth()
 {
-    delete_fluid_synth(synth_);
+    {
+        std::lock_guard guard(font_->lock());
+        fluid_synth_all_sounds_off(synth_, -1);
+        fluid_synth_remove_sfont(synth_, font_->font());
+        delete_fluid_synth(synth_);
+    }
     delete_fluid_settings(settings_);
 }
 
-void MidiSynth::pinChannelInstruments()
+void MidiSynth::pinInstrumentOf(int channel, Instruments& pinned)
 {
-    const int channels = fluid_synth_count_midi_channels(synth_);
-    for (int channel = 0; channel < channels; ++channel)
-        pinInstrumentOf(channel);
+    fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel);
+    if (!preset)
+        return;
+    const std::pair instrument(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset));
+    if (std::find(pinned.begin(), pinned.end(), instrument) != pinned.end())
+        return;
+    pinned.reserve(pinned.size() + 1); // so that what is pinned is always in the list
+    font_->pin(instrument.first, instrument.second);
+    pinned.push_back(instrument);
 }
 
-void MidiSynth::pinInstrumentOf(int channel)
-{
-    if (fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel)) {
-        fluid_synth_pin_preset(synth_, fluid_sfont_get_id(fluid_preset_get_sfont(preset)),
-                               fluid_preset_get_banknum(preset), fluid_preset_get_num(preset));
-    }
-}
-
-bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, const Cancelled& cancelled)
+bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinned, const Cancelled& cancelled)
 {
     // Walks the piece's bank and program changes through the synth itself, so that its own
     // rules (drum channel, missing presets) choose the instruments that playing will choose.
-    // Reading an instrument's samples can take a while: the walk stops when it is no longer wanted.
-    fluid_synth_system_reset(synth_);
+    // Reading an instrument's samples can take a while: the walk stops when it is no longer
+    // wanted, and lets the other synths render between two instruments.
+    {
+        std::lock_guard guard(font_->lock());
+        fluid_synth_system_reset(synth_);
+    }
     bool whole = true;
     for (const MidiEvent& event : sequence.events) {
         const int channel = event.status & 0x0F;
         const int kind = event.status & 0xF0;
         if (kind == 0xB0 && (event.data1 == 0 || event.data1 == 32)) {
+            std::lock_guard guard(font_->lock());
             fluid_synth_cc(synth_, channel, event.data1, event.data2);
         } else if (kind == 0xC0) {
             if (cancelled && cancelled()) {
                 whole = false;
                 break;
             }
+            std::lock_guard guard(font_->lock());
             fluid_synth_program_change(synth_, channel, event.data1);
-            pinInstrumentOf(channel);
+            pinInstrumentOf(channel, pinned);
         }
     }
+    std::lock_guard guard(font_->lock());
     fluid_synth_system_reset(synth_);
     return whole;
+}
+
+void MidiSynth::releaseInstruments(const Instruments& pinned)
+{
+    std::lock_guard guard(font_->lock());
+    // The channels let go of the piece's instruments too.
+    fluid_synth_all_sounds_off(synth_, -1);
+    fluid_synth_system_reset(synth_);
+    for (const auto& [bank, program] : pinned)
+        font_->release(bank, program);
 }
 
 void MidiSynth::restart()

@@ -2,6 +2,7 @@
 
 #include "sound/Limits.h"
 #include "sound/MidiFile.h"
+#include "sound/SoundFont.h"
 
 #include <QString>
 
@@ -9,28 +10,42 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace sound {
 
-// A FluidSynth synthesizer with the General MIDI SoundFont, rendering into our own buffers.
+// A FluidSynth synthesizer with the program's one General MIDI SoundFont, rendering into our own
+// buffers.
 //
-// The SoundFont is loaded with dynamic sample loading, so only the instruments a piece uses
-// are read into memory. They are read and pinned when a piece is prepared, so that its
-// program changes, when they are played, neither read the SoundFont nor free memory.
+// The instruments a piece plays are read and pinned when the piece is prepared, so that its
+// program changes, when they are played, neither read the SoundFont nor free memory; they are
+// released with the piece (releaseInstruments), and freed once no prepared piece plays them.
+//
+// The SoundFont is shared with the other players' synths: every member below that touches the
+// synth takes, or needs the caller to hold, the SoundFont's lock (see SoundFont).
 class MidiSynth {
 public:
-    // Loads the SoundFont for output at `sampleRate`; nothing when none can be loaded.
+    // A synth for output at `sampleRate`; nothing when no SoundFont can be loaded.
     static std::unique_ptr<MidiSynth> create(int sampleRate, QString& error);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;
 
-    // The General MIDI SoundFont of this system, or empty when there is none.
-    static QString soundFontPath();
+    // The instruments (bank, program) that a prepared piece keeps loaded.
+    using Instruments = std::vector<std::pair<int, int>>;
 
-    // Reads and pins every instrument that `sequence` selects. Never while the synth renders.
-    // Returns false when `cancelled` stopped it before the last instrument.
-    bool pinInstrumentsOf(const MidiSequence& sequence, const Cancelled& cancelled = {});
+    // Reads and pins every instrument that `sequence` selects, adding them to `pinned`. Never
+    // while the synth renders. Returns false when `cancelled` stopped it before the last
+    // instrument; what it pinned is in `pinned` all the same.
+    bool pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinned, const Cancelled& cancelled = {});
+    // Silences and resets the synth, and lets go of the instruments a piece pinned. Never while
+    // the synth renders.
+    void releaseInstruments(const Instruments& pinned);
+
+    // Audio thread: the SoundFont's lock, if it is free now. The members below need it held.
+    std::unique_lock<std::mutex> tryLock() { return std::unique_lock<std::mutex>(font_->lock(), std::try_to_lock); }
 
     // Used while playing (no allocation, no file access):
 
@@ -43,12 +58,13 @@ public:
     bool ringing();
 
 private:
-    MidiSynth(fluid_settings_t* settings, fluid_synth_t* synth);
-    void pinChannelInstruments();
-    void pinInstrumentOf(int channel);
+    MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId);
+    void pinInstrumentOf(int channel, Instruments& pinned);
 
+    const std::shared_ptr<SoundFont> font_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
+    const int fontId_; // the SoundFont's number in this synth
     std::uint64_t framesRendered_ = 0;
 };
 

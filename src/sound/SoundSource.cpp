@@ -37,11 +37,20 @@ std::unique_ptr<SoundSource> openMidiFile(const QString& path, int sampleRate, s
         synth = MidiSynth::create(sampleRate, error);
     if (!synth)
         return nullptr;
-    if (!synth->pinInstrumentsOf(*sequence, cancelled)) {
+    MidiSynth::Instruments instruments;
+    bool whole = false;
+    try {
+        whole = synth->pinInstrumentsOf(*sequence, instruments, cancelled);
+    } catch (...) {
+        synth->releaseInstruments(instruments);
+        throw;
+    }
+    if (!whole) {
+        synth->releaseInstruments(instruments);
         error = QStringLiteral("cancelled");
         return nullptr;
     }
-    return std::make_unique<MidiSource>(std::move(*sequence), synth);
+    return std::make_unique<MidiSource>(std::move(*sequence), synth, std::move(instruments));
 }
 
 } // namespace

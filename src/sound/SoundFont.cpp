@@ -1,0 +1,126 @@
+#include "sound/SoundFont.h"
+
+#include "core/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fluidsynth.h>
+
+namespace sound {
+namespace {
+
+// FluidSynth's errors go to our log; its warnings and chatter are left out.
+void forwardFluidLog(int, const char* message, void*)
+{
+    qCWarning(lcSound, "FluidSynth: %s", message);
+}
+
+void routeFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fluid_set_log_function(FLUID_PANIC, forwardFluidLog, nullptr);
+        fluid_set_log_function(FLUID_ERR, forwardFluidLog, nullptr);
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    });
+}
+
+} // namespace
+
+QString SoundFont::path()
+{
+    const QStringList folders = {QStringLiteral("/usr/share/sounds/sf2"), QStringLiteral("/usr/share/soundfonts")};
+    for (const QString& folder : folders) {
+        const QString fluidR3 = folder + QStringLiteral("/FluidR3_GM.sf2");
+        if (QFileInfo(fluidR3).isFile())
+            return fluidR3;
+    }
+    for (const QString& folder : folders) {
+        const QFileInfoList fonts = QDir(folder).entryInfoList({QStringLiteral("*.sf2"), QStringLiteral("*.sf3")}, QDir::Files, QDir::Name);
+        if (!fonts.isEmpty())
+            return fonts.first().filePath();
+    }
+    return {};
+}
+
+std::shared_ptr<SoundFont> SoundFont::shared(QString& error)
+{
+    static std::mutex registry;
+    static std::weak_ptr<SoundFont> loaded;
+    std::lock_guard guard(registry);
+    if (std::shared_ptr<SoundFont> font = loaded.lock())
+        return font;
+
+    routeFluidLog();
+    const QString fontPath = path();
+    if (fontPath.isEmpty()) {
+        error = QStringLiteral("no General MIDI SoundFont installed");
+        return nullptr;
+    }
+    // The holder only keeps the SoundFont: no voices to speak of, no effects.
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(settings, "synth.polyphony", 1);
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
+    fluid_synth_t* holder = new_fluid_synth(settings);
+    const int id = holder ? fluid_synth_sfload(holder, QFile::encodeName(fontPath).constData(), 1) : FLUID_FAILED;
+    fluid_sfont_t* font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(holder, id);
+    if (!font) {
+        error = QStringLiteral("cannot load the SoundFont %1").arg(fontPath);
+        delete_fluid_synth(holder);
+        delete_fluid_settings(settings);
+        return nullptr;
+    }
+    std::shared_ptr<SoundFont> shared(new SoundFont(settings, holder, font, id));
+    loaded = shared;
+    return shared;
+}
+
+SoundFont::SoundFont(fluid_settings_t* settings, fluid_synth_t* holder, fluid_sfont_t* font, int id)
+    : settings_(settings), holder_(holder), font_(font), id_(id)
+{
+    // Every synth's reset selects these; they are read now, never while a piece plays.
+    const int channels = fluid_synth_count_midi_channels(holder_);
+    for (int channel = 0; channel < channels; ++channel) {
+        if (fluid_preset_t* preset = fluid_synth_get_channel_preset(holder_, channel)) {
+            const int bank = fluid_preset_get_banknum(preset);
+            const int program = fluid_preset_get_num(preset);
+            if (pins_.emplace(std::pair(bank, program), 1).second) // never released
+                fluid_synth_pin_preset(holder_, id_, bank, program);
+        }
+    }
+}
+
+SoundFont::~SoundFont()
+{
+    delete_fluid_synth(holder_);
+    delete_fluid_settings(settings_);
+}
+
+void SoundFont::pin(int bank, int program)
+{
+    if (pins_[{bank, program}]++ == 0)
+        fluid_synth_pin_preset(holder_, id_, bank, program);
+}
+
+void SoundFont::release(int bank, int program)
+{
+    const auto pinned = pins_.find({bank, program});
+    if (pinned == pins_.end() || --pinned->second > 0)
+        return;
+    pins_.erase(pinned);
+    fluid_synth_unpin_preset(holder_, id_, bank, program);
+}
+
+int SoundFont::pinnedInstruments()
+{
+    std::lock_guard guard(mutex_);
+    return static_cast<int>(pins_.size());
+}
+
+} // namespace sound

@@ -1,0 +1,183 @@
+#include "SoundFixtures.h"
+#include "sound/Loader.h"
+#include "sound/Mixer.h"
+#include "sound/SoundFont.h"
+#include "sound/SoundSource.h"
+#include "sound/Voice.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using fixtures::MidiTrack;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kPeriod = 512;
+
+// A piece of one second: each program holds a note on a channel of its own (the drum channel left out).
+QByteArray pieceFor(const std::vector<int>& programs, int seconds = 1)
+{
+    MidiTrack track;
+    track.tempo(0, 500000);
+    int channel = 0;
+    for (int program : programs) {
+        track.program(0, channel, program);
+        track.noteOn(0, channel, 60 + 4 * channel, 100);
+        channel += channel == 8 ? 2 : 1;
+    }
+    // 480 ticks a quarter at 120 per minute: a second is 960 ticks.
+    track.noteOff(960 * seconds, 0, 60);
+    return fixtures::midiFile(0, 480, {track.chunk()});
+}
+
+std::unique_ptr<sound::SoundSource> open(const QString& path, std::shared_ptr<sound::MidiSynth>& synth)
+{
+    QString error;
+    const std::optional<sound::SoundFile> file = sound::findSoundFile(path, error);
+    if (!file)
+        return nullptr;
+    return sound::openSoundFile(*file, kRate, synth, error);
+}
+
+std::vector<float> render(sound::SoundSource& source, int frames)
+{
+    std::vector<float> stereo(2 * static_cast<std::size_t>(frames));
+    source.restart();
+    for (int done = 0; done < frames;) {
+        const sound::SoundSource::Rendered rendered = source.renderPass(stereo.data() + 2 * done, std::min(kPeriod, frames - done));
+        if (rendered.frames == 0)
+            break;
+        done += rendered.frames;
+    }
+    return stereo;
+}
+
+int pinned()
+{
+    QString error;
+    return sound::SoundFont::shared(error)->pinnedInstruments();
+}
+
+} // namespace
+
+// The players' synths share one SoundFont: an instrument is read once, stays while a prepared
+// piece of any player plays it, and goes when none does; a second player changes nothing in
+// what the first plays.
+class TestSoundFont : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (sound::SoundFont::path().isEmpty())
+            QFAIL("no General MIDI SoundFont installed: scripts/setup.sh installs one");
+        QVERIFY(dir_.isValid());
+        write("violin.mid", pieceFor({40}));
+        write("violinflute.mid", pieceFor({40, 73}));
+        write("brass.mid", pieceFor({56, 57, 58, 60, 61}));
+        write("long.mid", pieceFor({48}, 30));
+    }
+
+    void instrumentsStayWhilePiecesPlayThem()
+    {
+        std::shared_ptr<sound::MidiSynth> first;
+        std::shared_ptr<sound::MidiSynth> second;
+        std::unique_ptr<sound::SoundSource> violin = open(path("violin.mid"), first);
+        QVERIFY(violin);
+        const int before = pinned() - 1;
+        std::unique_ptr<sound::SoundSource> both = open(path("violinflute.mid"), second);
+        QVERIFY(both);
+        QCOMPARE(pinned(), before + 2);
+        violin.reset(); // the violin stays: the second player's piece plays it
+        QCOMPARE(pinned(), before + 2);
+        both.reset();
+        QCOMPARE(pinned(), before);
+        violin = open(path("violin.mid"), first); // read again
+        QCOMPARE(pinned(), before + 1);
+    }
+
+    void aSecondPlayerChangesNothingInTheFirst()
+    {
+        // The other player holds the SoundFont throughout, with instruments of its own.
+        std::shared_ptr<sound::MidiSynth> other;
+        std::unique_ptr<sound::SoundSource> brass = open(path("brass.mid"), other);
+        QVERIFY(brass);
+
+        std::vector<float> alone;
+        {
+            std::shared_ptr<sound::MidiSynth> synth;
+            std::unique_ptr<sound::SoundSource> violin = open(path("violinflute.mid"), synth);
+            QVERIFY(violin);
+            alone = render(*violin, kRate / 2);
+        }
+        QVERIFY(fixtures::peak(alone.data(), alone.size()) > 0.01f);
+
+        // The violin's and the flute's samples went with that piece; they are read again.
+        render(*brass, kRate / 4);
+        std::shared_ptr<sound::MidiSynth> synth;
+        std::unique_ptr<sound::SoundSource> violin = open(path("violinflute.mid"), synth);
+        QVERIFY(violin);
+        brass.reset();
+        const std::vector<float> shared = render(*violin, kRate / 2);
+        QCOMPARE(shared.size(), alone.size());
+        float difference = 0;
+        for (std::size_t i = 0; i < shared.size(); ++i)
+            difference = std::max(difference, std::abs(shared[i] - alone[i]));
+        QVERIFY2(difference < 1e-5f, qPrintable(QString::number(difference)));
+    }
+
+    // One player's music renders on an audio thread while the other player's pieces are
+    // prepared, played and dropped on the loader thread, over and over. Run under the
+    // sanitizers, this is where a race or a freed sample shows.
+    void musicPlaysOnWhileTheOtherPlayerPrepares()
+    {
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice music(mixer, loader, 0, -200); // until stop
+        sound::Voice samples(mixer, loader, 1, 0);
+        music.load(path("long.mid"));
+        loader.waitUntilIdle();
+        music.play();
+        QVERIFY(music.isPlaying());
+
+        std::atomic<bool> done = false;
+        std::atomic<int> soundingPeriods = 0;
+        std::thread audio([&] {
+            std::vector<float> stereo(2 * kPeriod);
+            while (!done.load()) {
+                mixer.mix(stereo.data(), kPeriod);
+                if (fixtures::peak(stereo.data(), stereo.size()) > 0.001f)
+                    soundingPeriods.fetch_add(1);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+        const char* const pieces[] = {"violin.mid", "brass.mid", "violinflute.mid"};
+        for (int round = 0; round < 12; ++round) {
+            samples.load(path(pieces[round % 3]));
+            samples.play();
+            QTest::qWait(round % 3 == 0 ? 0 : 30); // some are superseded while they are prepared
+        }
+        loader.waitUntilIdle();
+        QTRY_VERIFY(!samples.isPlaying());
+        const int soundingBefore = soundingPeriods.load();
+        QTest::qWait(100);
+        const bool musicSoundsStill = soundingPeriods.load() > soundingBefore;
+        done = true;
+        audio.join();
+        QVERIFY(music.isPlaying());
+        QVERIFY(musicSoundsStill);
+    }
+
+private:
+    QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    void write(const char* name, const QByteArray& bytes) const { fixtures::writeBytes(path(name), bytes); }
+
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestSoundFont)
+#include "tst_soundfont.moc"
