@@ -49,9 +49,15 @@ QString SoundFont::path()
 
 std::shared_ptr<SoundFont> SoundFont::shared(QString& error)
 {
-    static std::mutex registry;
-    static std::weak_ptr<SoundFont> loaded;
-    std::lock_guard guard(registry);
+    // Never destroyed: the loader thread may still make a synth while the program's statics
+    // are being destroyed at its end.
+    struct Registry {
+        std::mutex mutex;
+        std::weak_ptr<SoundFont> loaded;
+    };
+    static Registry* const registry = new Registry;
+    std::lock_guard guard(registry->mutex);
+    std::weak_ptr<SoundFont>& loaded = registry->loaded;
     if (std::shared_ptr<SoundFont> font = loaded.lock())
         return font;
 
