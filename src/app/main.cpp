@@ -1,4 +1,5 @@
 #include "app/frmIntro.h"
+#include "core/Memory.h"
 #include "kit/Program.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char* argv[])
 {
     Program::catchTerminationSignals();
+    Memory::setUp();
     QApplication app(argc, argv);
     Program::install(app);
     // The program's own icon: the banjo with the "4" of the splash screen.

@@ -1,6 +1,7 @@
 #include "kit/Screen.h"
 
 #include "core/Log.h"
+#include "core/Memory.h"
 #include "kit/Accessibility.h"
 #include "kit/ListBox.h"
 #include "kit/MessageBoxes.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -149,6 +151,8 @@ void Screen::closeScreen()
     releaseResources();
     hide();
     deleteLater();
+    // After the screen and its pictures are deleted, which the event loop does first.
+    QTimer::singleShot(0, qApp, &Memory::giveBackFreed);
 }
 
 void Screen::closeAllScreens()

@@ -3,7 +3,6 @@
 #include "core/Log.h"
 
 #include <SDL.h>
-#include <malloc.h>
 
 #include <algorithm>
 
@@ -44,13 +43,6 @@ AudioEngine::AudioEngine()
     // The engine's threads log until it ends: the log category is made first, so that it
     // outlives the engine.
     lcSound();
-    // Decoded samples and the SoundFont's instruments come and go in blocks of megabytes. glibc
-    // serves such a block from the heap, and keeps the memory once it is freed, as soon as one
-    // block of that size was freed before (its mapping threshold grows with each). Fixed at a
-    // megabyte, every such block is mapped on its own and given back when freed, while the
-    // decoders' smaller working buffers stay on the heap (at glibc's 128 KB they were mapped
-    // anew for every piece, and decoding took three times as long).
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     int rate = kPreferredRate;
     periodFrames_ = kPreferredPeriod;
 
