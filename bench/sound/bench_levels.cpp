@@ -73,8 +73,10 @@ Played play(const std::vector<std::pair<QString, int>>& files)
     for (const auto& voice : voices)
         voice->play();
     played.after.resize(played.before.size());
-    for (std::size_t frame = 0; frame < played.after.size() / 2; frame += kPeriod)
+    for (std::size_t frame = 0; frame < played.after.size() / 2; frame += kPeriod) {
+        mixer.feeder().fillNow();
         mixer.mix(played.after.data() + 2 * frame, static_cast<int>(std::min<std::size_t>(kPeriod, played.after.size() / 2 - frame)));
+    }
     return played;
 }
 

@@ -54,10 +54,10 @@ double residentMegabytes()
     return pages * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec + now.tv_nsec / 1e9;
 }
 
@@ -152,11 +152,12 @@ double renderCost(const std::function<void(float*, int)>& render)
     std::vector<float> buffer(2 * kPeriod);
     for (int i = 0; i < 2 * kRate / kPeriod; ++i) // two seconds to settle
         render(buffer.data(), kPeriod);
-    const double start = threadCpuSeconds();
+    // The whole process's time: what the engine's own threads render counts too.
+    const double start = processCpuSeconds();
     const int periods = kRenderSeconds * kRate / kPeriod;
     for (int i = 0; i < periods; ++i)
         render(buffer.data(), kPeriod);
-    return (threadCpuSeconds() - start) / (double(periods) * kPeriod / kRate);
+    return (processCpuSeconds() - start) / (double(periods) * kPeriod / kRate);
 }
 
 double fluidSynthAloneCost(const QString& midi)
@@ -265,9 +266,15 @@ int main()
     instrument.load(inputs.mp3);
     loader.waitUntilIdle();
     music.play();
-    const double musicCost = renderCost([&](float* stereo, int frames) { mixer.mix(stereo, frames); });
+    // The streams are rendered ahead on this thread before each period, as the feeder renders
+    // them while the output plays.
+    const auto renderAndMix = [&](float* stereo, int frames) {
+        mixer.feeder().fillNow();
+        mixer.mix(stereo, frames);
+    };
+    const double musicCost = renderCost(renderAndMix);
     instrument.play();
-    const double mixCost = renderCost([&](float* stereo, int frames) { mixer.mix(stereo, frames); });
+    const double mixCost = renderCost(renderAndMix);
     std::printf("  FluidSynth alone (its own file player):     %6.2f ms\n", aloneCost * 1000);
     std::printf("  engine: the MIDI track alone:               %6.2f ms  (%.2fx FluidSynth alone; aim: at most 1.0x)\n",
                 musicCost * 1000, musicCost / aloneCost);

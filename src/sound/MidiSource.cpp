@@ -28,11 +28,7 @@ void MidiSource::rewind()
 
 SoundSource::Rendered MidiSource::renderPass(float* stereo, int frames)
 {
-    const std::unique_lock font = synth_->tryLock();
-    if (!font) {
-        std::fill_n(stereo, 2 * frames, 0.0f);
-        return {frames, false};
-    }
+    const std::lock_guard font(synth_->lock());
     if (restartPending_) {
         synth_->restart();
         restartPending_ = false;
@@ -55,11 +51,7 @@ SoundSource::Rendered MidiSource::renderPass(float* stereo, int frames)
 
 bool MidiSource::renderTail(float* stereo, int frames)
 {
-    const std::unique_lock font = synth_->tryLock();
-    if (!font) {
-        std::fill_n(stereo, 2 * frames, 0.0f);
-        return true;
-    }
+    const std::lock_guard font(synth_->lock());
     if (restartPending_) {
         synth_->restart();
         restartPending_ = false;

@@ -14,7 +14,7 @@ namespace sound {
 // synth renders between them.
 //
 // The synth's SoundFont is shared with the other players' synths, and the loader may be reading
-// instruments into it: while it does, the piece waits, a chunk at a time, and sounds nothing.
+// an instrument into it: the piece then waits for it, while the ring ahead of it plays on.
 class MidiSource final : public SoundSource {
 public:
     // `instruments`: what preparing the piece pinned on `synth`; released with the piece.

@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
 
 namespace sound {
 namespace {
@@ -30,8 +31,10 @@ std::unique_ptr<MidiSynth> MidiSynth::create(int sampleRate, QString& error)
         return nullptr;
     }
     std::lock_guard guard(font->lock());
-    // Its channels select the piano and the drum kit here, which the SoundFont keeps loaded.
+    // Adding the SoundFont resets the channels, which would read the piano and the drum kit.
+    font->hidePresets(true);
     const int id = fluid_synth_add_sfont(synth, font->font());
+    font->hidePresets(false);
     if (id == FLUID_FAILED) {
         error = QStringLiteral("cannot use the SoundFont %1").arg(SoundFont::path());
         delete_fluid_synth(synth);
@@ -57,6 +60,24 @@ MidiSynth::~MidiSynth()
     delete_fluid_settings(settings_);
 }
 
+void MidiSynth::chooseDefaultInstruments(MidiSequence& sequence)
+{
+    constexpr int kChannels = 16;
+    std::array<bool, kChannels> chosen{};
+    std::vector<MidiEvent> defaults;
+    for (const MidiEvent& event : sequence.events) {
+        const int channel = event.status & 0x0F;
+        const int kind = event.status & 0xF0;
+        if (kind == 0xC0)
+            chosen[channel] = true;
+        else if (kind == 0x90 && event.data2 > 0 && !chosen[channel]) {
+            chosen[channel] = true;
+            defaults.push_back(MidiEvent{0, static_cast<std::uint8_t>(0xC0 | channel), 0, 0});
+        }
+    }
+    sequence.events.insert(sequence.events.begin(), defaults.begin(), defaults.end());
+}
+
 void MidiSynth::pinInstrumentOf(int channel, Instruments& pinned)
 {
     fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel);
@@ -78,7 +99,7 @@ bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinn
     // wanted, and lets the other synths render between two instruments.
     {
         std::lock_guard guard(font_->lock());
-        fluid_synth_system_reset(synth_);
+        resetChannels();
     }
     bool whole = true;
     for (const MidiEvent& event : sequence.events) {
@@ -98,7 +119,7 @@ bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinn
         }
     }
     std::lock_guard guard(font_->lock());
-    fluid_synth_system_reset(synth_);
+    resetChannels();
     return whole;
 }
 
@@ -107,15 +128,22 @@ void MidiSynth::releaseInstruments(const Instruments& pinned)
     std::lock_guard guard(font_->lock());
     // The channels let go of the piece's instruments too.
     fluid_synth_all_sounds_off(synth_, -1);
-    fluid_synth_system_reset(synth_);
+    resetChannels();
     for (const auto& [bank, program] : pinned)
         font_->release(bank, program);
+}
+
+void MidiSynth::resetChannels()
+{
+    font_->hidePresets(true);
+    fluid_synth_system_reset(synth_);
+    font_->hidePresets(false);
 }
 
 void MidiSynth::restart()
 {
     fluid_synth_all_sounds_off(synth_, -1);
-    fluid_synth_system_reset(synth_);
+    resetChannels();
     // The synth renders in blocks; what it rendered before the silence and has not handed
     // out yet is dropped, so that the next sound starts clean.
     const int block = fluid_synth_get_internal_bufsize(synth_);

@@ -20,8 +20,8 @@ namespace sound {
 // buffers.
 //
 // The instruments a piece plays are read and pinned when the piece is prepared, so that its
-// program changes, when they are played, neither read the SoundFont nor free memory; they are
-// released with the piece (releaseInstruments), and freed once no prepared piece plays them.
+// program changes, when they are played, neither read the SoundFont nor free memory. They are
+// released with the piece (releaseInstruments), and freed once no piece of any synth plays them.
 //
 // The SoundFont is shared with the other players' synths: every member below that touches the
 // synth takes, or needs the caller to hold, the SoundFont's lock (see SoundFont).
@@ -36,6 +36,11 @@ public:
     // The instruments (bank, program) that a prepared piece keeps loaded.
     using Instruments = std::vector<std::pair<int, int>>;
 
+    // A synth's channels select no instrument by themselves (see SoundFont): a channel that plays
+    // before its piece chooses an instrument for it gets the General MIDI default (the piano, or
+    // on the drum channel the standard kit) by a program change at the piece's beginning.
+    static void chooseDefaultInstruments(MidiSequence& sequence);
+
     // Reads and pins every instrument that `sequence` selects, adding them to `pinned`. Never
     // while the synth renders. Returns false when `cancelled` stopped it before the last
     // instrument; what it pinned is in `pinned` all the same.
@@ -44,12 +49,13 @@ public:
     // the synth renders.
     void releaseInstruments(const Instruments& pinned);
 
-    // Audio thread: the SoundFont's lock, if it is free now. The members below need it held.
-    std::unique_lock<std::mutex> tryLock() { return std::unique_lock<std::mutex>(font_->lock(), std::try_to_lock); }
+    // The SoundFont's lock, which the members below need held.
+    std::mutex& lock() { return font_->lock(); }
 
     // Used while playing (no allocation, no file access):
 
-    // All sound ends at once, release tails included, and every channel returns to its defaults.
+    // All sound ends at once, release tails included, and every channel returns to its defaults,
+    // with no instrument selected.
     void restart();
     void send(const MidiEvent& event);
     // Writes `frames` interleaved stereo frames.
@@ -60,6 +66,7 @@ public:
 private:
     MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId);
     void pinInstrumentOf(int channel, Instruments& pinned);
+    void resetChannels();
 
     const std::shared_ptr<SoundFont> font_;
     fluid_settings_t* settings_;

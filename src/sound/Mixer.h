@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/Feeder.h"
 #include "sound/Limiter.h"
 
 #include <atomic>
@@ -16,9 +17,10 @@ class Voice;
 // Adds up every voice into one interleaved stereo stream at one sample rate, and holds the sum
 // under full scale (a music track and a sample together may pass it).
 //
-// The audio thread holds the lock while it mixes one period; the user-interface thread holds
-// it only to flip a voice's state, and the loader thread only to hand a prepared sound to its
-// voice, never while decoding or loading.
+// The audio thread holds the lock while it mixes one period, copying each voice's sound out of
+// the ring that the mixer's feeder thread keeps filled; the user-interface thread holds it only
+// to flip a voice's state, and the loader thread only to hand a prepared sound to its voice,
+// never while decoding or loading.
 class Mixer {
 public:
     explicit Mixer(int sampleRate);
@@ -26,6 +28,7 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
     int sampleRate() const { return sampleRate_; }
+    Feeder& feeder() { return feeder_; }
 
     // Audio thread: the next `frames` frames of the mix.
     void mix(float* stereo, int frames);
@@ -73,6 +76,7 @@ private:
     bool capturing_ = false;
     Capture capture_;
     std::atomic<std::uint64_t> framesMixed_ = 0;
+    Feeder feeder_; // last, so that it ends first
 };
 
 } // namespace sound

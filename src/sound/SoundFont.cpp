@@ -74,7 +74,8 @@ std::shared_ptr<SoundFont> SoundFont::shared(QString& error)
     fluid_settings_setint(settings, "synth.reverb.active", 0);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_synth_t* holder = new_fluid_synth(settings);
-    const int id = holder ? fluid_synth_sfload(holder, QFile::encodeName(fontPath).constData(), 1) : FLUID_FAILED;
+    // Loaded without selecting the default instruments on the holder's channels.
+    const int id = holder ? fluid_synth_sfload(holder, QFile::encodeName(fontPath).constData(), 0) : FLUID_FAILED;
     fluid_sfont_t* font = id == FLUID_FAILED ? nullptr : fluid_synth_get_sfont_by_id(holder, id);
     if (!font) {
         error = QStringLiteral("cannot load the SoundFont %1").arg(fontPath);
@@ -90,22 +91,20 @@ std::shared_ptr<SoundFont> SoundFont::shared(QString& error)
 SoundFont::SoundFont(fluid_settings_t* settings, fluid_synth_t* holder, fluid_sfont_t* font, int id)
     : settings_(settings), holder_(holder), font_(font), id_(id)
 {
-    // Every synth's reset selects these; they are read now, never while a piece plays.
-    const int channels = fluid_synth_count_midi_channels(holder_);
-    for (int channel = 0; channel < channels; ++channel) {
-        if (fluid_preset_t* preset = fluid_synth_get_channel_preset(holder_, channel)) {
-            const int bank = fluid_preset_get_banknum(preset);
-            const int program = fluid_preset_get_num(preset);
-            if (pins_.emplace(std::pair(bank, program), 1).second) // never released
-                fluid_synth_pin_preset(holder_, id_, bank, program);
-        }
-    }
 }
 
 SoundFont::~SoundFont()
 {
     delete_fluid_synth(holder_);
     delete_fluid_settings(settings_);
+}
+
+void SoundFont::hidePresets(bool hidden)
+{
+    // The bank offset belongs to the SoundFont itself, so it holds in every synth that holds it:
+    // banks moved beyond any that MIDI can select.
+    constexpr int kBeyondEveryBank = 1 << 20;
+    fluid_synth_set_bank_offset(holder_, id_, hidden ? kBeyondEveryBank : 0);
 }
 
 void SoundFont::pin(int bank, int program)

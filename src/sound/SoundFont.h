@@ -16,15 +16,17 @@ namespace sound {
 // this one copy to its own stack instead of loading its own.
 //
 // The SoundFont is loaded with dynamic sample loading: an instrument's samples are read when a
-// piece is prepared that plays it, and freed when no prepared piece plays it any more. What a
-// synth reset selects (the piano and the standard drum kit) stays loaded while the SoundFont does.
+// piece is prepared that plays it, and freed when no piece plays it any more. Nothing else is
+// read: FluidSynth's channels select the piano and the drum kit (18 MB of samples) whenever a
+// synth is made or reset, so the synths do both while the presets are hidden, and a piece
+// that plays without choosing its instruments has them chosen at its beginning (see
+// MidiSynth::chooseDefaultInstruments).
 //
 // FluidSynth counts, inside the SoundFont, which instruments the channels of all its synths
 // select and which samples their notes sound. Those counts are shared by every synth that holds
 // the SoundFont, so every call into such a synth that can select an instrument, start or end a
-// note, or render, holds lock(): the loader thread and the user-interface thread wait for it;
-// the audio thread only tries it, and lets a piece wait one chunk when it is taken. The loader
-// takes it for one instrument at a time.
+// note, or render, holds lock(). The loader takes it for one instrument at a time, the feeder for
+// one chunk of a piece; the audio thread never does, as it only copies what the feeder rendered.
 class SoundFont {
 public:
     // The SoundFont in use, loaded now when no synth holds it; nothing when none is installed or
@@ -39,6 +41,10 @@ public:
 
     fluid_sfont_t* font() const { return font_; }
     std::mutex& lock() { return mutex_; }
+
+    // Under lock(): while `hidden`, the SoundFont seems to hold no instrument, so that what
+    // selects an instrument selects nothing and reads nothing.
+    void hidePresets(bool hidden);
 
     // Under lock(): keeps the instrument's samples loaded until as many release()s as pin()s.
     void pin(int bank, int program);

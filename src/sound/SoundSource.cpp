@@ -37,6 +37,7 @@ std::unique_ptr<SoundSource> openMidiFile(const QString& path, int sampleRate, s
         synth = MidiSynth::create(sampleRate, error);
     if (!synth)
         return nullptr;
+    MidiSynth::chooseDefaultInstruments(*sequence);
     MidiSynth::Instruments instruments;
     bool whole = false;
     try {
@@ -81,10 +82,7 @@ std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate
 {
     if (file.kind == SoundKind::Midi)
         return openMidiFile(file.path, sampleRate, synth, error, cancelled);
-    std::optional<std::vector<float>> stereo = decodeSampleFile(file.path, file.kind, sampleRate, error, cancelled);
-    if (!stereo)
-        return nullptr;
-    return std::make_unique<SampleSource>(std::move(*stereo));
+    return SampleSource::open(file.path, file.kind, sampleRate, error);
 }
 
 } // namespace sound

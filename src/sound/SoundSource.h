@@ -11,8 +11,8 @@
 
 namespace sound {
 
-// A sound that a voice plays, pass after pass. Apart from construction and destruction,
-// its members run on the audio thread: they neither allocate, nor read files, nor wait.
+// A sound that a voice plays, pass after pass. Its members are called by one thread at a time
+// (the loader for the first frames, then the mixer's feeder), ahead of the play position.
 class SoundSource {
 public:
     struct Rendered {
@@ -44,10 +44,10 @@ struct SoundFile {
 // why in `error`.
 std::optional<SoundFile> findSoundFile(const QString& path, QString& error);
 
-// Opens a found file for playing at `sampleRate`: samples are decoded whole, a MIDI file is
-// played live on `synth`, which is made when it is first needed. This reads the file (and the
-// SoundFont) and can take a quarter of a second; it stops early once `cancelled` says so. The
-// synth must not be rendering meanwhile. On failure returns nothing and says why in `error`.
+// Opens a found file for playing at `sampleRate`: a sample is decoded as it plays (its first piece
+// now), a MIDI file is played on `synth`, which is made when it is first needed, with its
+// instruments read now. A MIDI file can take a quarter of a second; it stops early once
+// `cancelled` says so. The synth must not be rendering meanwhile. On failure returns nothing and says why in `error`.
 std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                            QString& error, const Cancelled& cancelled = {});
 

@@ -3,6 +3,9 @@
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
 #include "core/Log.h"
+#include "core/Memory.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +15,6 @@
 
 namespace sound {
 namespace {
-
-constexpr int kEndless = -1;
 
 int playCountOf(int count)
 {
@@ -62,73 +63,107 @@ Voice::Voice(Mixer& mixer, Loader& loader, int playCount, int volume)
 
 Voice::~Voice()
 {
+    std::shared_ptr<Stream> stream;
     {
         const auto lock = mixer_.lock();
         preparation_->voice = nullptr;
         preparation_->latestLoad.fetch_add(1, std::memory_order_relaxed);
+        stream = std::move(stream_);
     }
     mixer_.remove(this);
+    retireLater(std::move(stream));
+}
+
+// The stream is rendered no further, and its source is freed on the loader thread, which made it:
+// freeing a piece's instruments here could wait for the loader.
+void Voice::retireLater(std::shared_ptr<Stream> stream)
+{
+    if (!stream)
+        return;
+    stream->abandon();
+    loader_.post([stream] { stream->retire(); });
 }
 
 void Voice::load(const QString& path)
 {
     QString error;
     const std::optional<SoundFile> file = findSoundFile(path, error);
-    // The previous sound is freed on the loader thread, which made it: freeing a large sample
-    // here could wait for the loader's allocations.
-    std::shared_ptr<SoundSource> previous;
+    std::shared_ptr<Stream> previous;
     std::uint64_t load = 0;
     {
         const auto lock = mixer_.lock();
         stopLocked();
-        previous = std::move(source_);
+        previous = std::move(stream_);
         preparing_ = file.has_value();
         load = preparation_->latestLoad.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     if (!file) {
         warnUnplayable(path, error);
-        if (previous)
-            loader_.post([previous] {});
+        retireLater(std::move(previous));
         return;
     }
+    if (previous)
+        previous->abandon();
     loader_.post([previous, preparation = preparation_, load, path = ownCopy(path),
                   file = SoundFile{ownCopy(file->path), file->kind}, sampleRate = mixer_.sampleRate()]() mutable {
-        previous.reset();
-        prepare(*preparation, load, path, file, sampleRate);
+        prepare(*preparation, load, path, file, sampleRate, std::move(previous));
     });
 }
 
 // Loader thread.
 void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString& path, const SoundFile& file,
-                    int sampleRate)
+                    int sampleRate, std::shared_ptr<Stream> previous)
 {
+    // The last file's source is kept, silent, until the new one is open: the instruments that
+    // both play stay loaded.
+    std::unique_ptr<SoundSource> old = previous ? previous->retire() : nullptr;
+    previous.reset();
     const auto superseded = [&] { return preparation.latestLoad.load(std::memory_order_relaxed) != load; };
     const Cancelled cancelled = [&] { return superseded() || preparation.loader.stopping(); };
     if (cancelled())
         return;
     qCDebug(lcSound, "preparing %s", qUtf8Printable(path));
+    QElapsedTimer preparing;
+    preparing.start();
     QString error;
-    std::unique_ptr<SoundSource> source = open(preparation, file, sampleRate, cancelled, error);
-    if (!source) {
+    std::shared_ptr<Stream> stream = open(preparation, file, sampleRate, cancelled, error);
+    const double opened = preparing.nsecsElapsed() / 1e6;
+    if (old) {
+        old.reset();
+        Memory::giveBackFreed(); // a piece's instruments, or the pieces of a sample
+    }
+    qCDebug(lcSound, "%s ready to play after %.1f ms (the last file let go after %.1f ms)", qUtf8Printable(path), opened,
+            preparing.nsecsElapsed() / 1e6);
+    if (!stream) {
         if (cancelled())
             return;
         // Before the hand-over, so that the line is written by the time the player reads stopped.
         warnUnplayable(path, error);
     }
-    std::unique_ptr<SoundSource> unused; // freed after the lock, on this thread
-    const auto lock = preparation.mixer.lock();
-    if (preparation.voice && !superseded())
-        preparation.voice->takePrepared(std::move(source));
-    else
-        unused = std::move(source);
+    std::shared_ptr<Stream> unused; // freed after the lock, on this thread
+    {
+        const auto lock = preparation.mixer.lock();
+        if (preparation.voice && !superseded())
+            preparation.voice->takePrepared(stream);
+        else
+            unused = std::move(stream);
+    }
+    if (stream)
+        preparation.mixer.feeder().add(std::move(stream));
 }
 
-// Loader thread. Whatever goes wrong is this file's failure alone.
-std::unique_ptr<SoundSource> Voice::open(Preparation& preparation, const SoundFile& file, int sampleRate,
-                                         const Cancelled& cancelled, QString& error)
+// Loader thread: the file's source, in a stream with its first frames rendered. Whatever goes
+// wrong is this file's failure alone.
+std::shared_ptr<Stream> Voice::open(Preparation& preparation, const SoundFile& file, int sampleRate,
+                                    const Cancelled& cancelled, QString& error)
 {
     try {
-        return openSoundFile(file, sampleRate, preparation.synth, error, cancelled);
+        std::unique_ptr<SoundSource> source = openSoundFile(file, sampleRate, preparation.synth, error, cancelled);
+        if (!source)
+            return nullptr;
+        auto stream = std::make_shared<Stream>(std::move(source));
+        stream->fill(); // the first frames, ready for a play
+        return stream;
     } catch (const std::bad_alloc&) {
         error = QStringLiteral("not enough memory to prepare it");
     } catch (const std::exception& failure) {
@@ -142,15 +177,15 @@ std::unique_ptr<SoundSource> Voice::open(Preparation& preparation, const SoundFi
     return nullptr;
 }
 
-void Voice::takePrepared(std::unique_ptr<SoundSource> source)
+void Voice::takePrepared(std::shared_ptr<Stream> stream)
 {
     preparing_ = false;
-    source_ = std::move(source); // replaces nothing: load() took the previous sound away
+    stream_ = std::move(stream); // replaces nothing: load() took the previous sound away
     if (!startWhenPrepared_)
         return;
     startWhenPrepared_ = false;
-    if (source_)
-        active_ = true;
+    if (stream_)
+        startLocked();
     else
         stopLocked();
 }
@@ -164,29 +199,40 @@ void Voice::play()
 {
     {
         const auto lock = mixer_.lock();
-        if (!source_ && !preparing_)
+        if (!stream_ && !preparing_)
             return;
-        passesLeft_ = playCount_ == 0 ? kEndless : playCount_;
-        restartPending_ = true;
-        active_ = source_ != nullptr;
-        startWhenPrepared_ = !active_;
         playing_.store(true, std::memory_order_release);
+        if (stream_)
+            startLocked();
+        else
+            startWhenPrepared_ = true;
     }
+    mixer_.feeder().wake();
     mixer_.wake();
+}
+
+void Voice::startLocked()
+{
+    take_ = stream_->start(playCount_);
+    active_ = true;
+    heard_ = false;
 }
 
 void Voice::stop()
 {
-    const auto lock = mixer_.lock();
-    stopLocked();
+    {
+        const auto lock = mixer_.lock();
+        stopLocked();
+    }
+    mixer_.feeder().wake();
 }
 
 void Voice::stopLocked()
 {
+    if (stream_)
+        stream_->rest();
     active_ = false;
     startWhenPrepared_ = false;
-    restartPending_ = false;
-    passesLeft_ = 0;
     playing_.store(false, std::memory_order_release);
 }
 
@@ -194,44 +240,21 @@ void Voice::mixInto(float* stereo, int frames, float* scratch)
 {
     if (!active_)
         return;
-    if (restartPending_) {
-        source_->restart();
-        restartPending_ = false;
+    const Stream::Read got = stream_->read(take_, scratch, frames);
+    for (int i = 0; i < 2 * got.frames; ++i)
+        stereo[i] += gain_ * scratch[i];
+    if (got.lastPassEnded)
+        playing_.store(false, std::memory_order_release);
+    if (got.ended) {
+        active_ = false;
+        playing_.store(false, std::memory_order_release);
+        stream_->rest();
+        return;
     }
-    const auto add = [&](int offset, int count) {
-        for (int i = 0; i < 2 * count; ++i)
-            stereo[2 * offset + i] += gain_ * scratch[i];
-    };
-    int done = 0;
-    bool rewound = false;
-    while (done < frames && passesLeft_ != 0) {
-        const SoundSource::Rendered rendered = source_->renderPass(scratch, frames - done);
-        if (rendered.frames == 0 && (rewound || !rendered.passEnded)) {
-            // A sound that gives nothing, not even from its beginning, would be asked forever.
-            passesLeft_ = 0;
-            playing_.store(false, std::memory_order_release);
-            break;
-        }
-        add(done, rendered.frames);
-        done += rendered.frames;
-        rewound = false;
-        if (rendered.passEnded) {
-            if (passesLeft_ != kEndless)
-                --passesLeft_;
-            if (passesLeft_ != 0) {
-                source_->rewind();
-                rewound = true;
-            } else {
-                playing_.store(false, std::memory_order_release);
-            }
-        }
-    }
-    if (passesLeft_ == 0 && done < frames) {
-        if (source_->renderTail(scratch, frames - done))
-            add(done, frames - done);
-        else
-            active_ = false;
-    }
+    if (got.frames > 0)
+        heard_ = true;
+    if (got.frames < frames && heard_)
+        underruns_.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace sound

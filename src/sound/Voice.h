@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/SoundSource.h"
+#include "sound/Stream.h"
 
 #include <QString>
 
@@ -17,10 +18,10 @@ class Mixer;
 // (a play count of 0 repeats it until stop) and how loud it sounds.
 //
 // The public members belong to the user-interface thread and return at once. The file given to
-// load() is prepared on the loader thread and handed over under the mixer's lock; the mixer
-// renders the voice on the audio thread. The audio thread touches the sound (and its synth) only
-// while the voice is active, and load() makes the voice inactive and takes its sound away before
-// the loader starts on the next file, so the loader uses the synth alone.
+// load() is opened on the loader thread, which renders its first frames into the voice's stream
+// and hands the stream over under the mixer's lock; the mixer's feeder thread renders on, and
+// the audio thread copies what is rendered into the mix. Before the loader opens the next file
+// it retires the stream of the last one, so that the loader uses the voice's synth alone.
 class Voice {
 public:
     // `volume` in hundredths of a decibel: 0 is full level, -200 is 2 dB lower. `playCount` 0
@@ -51,13 +52,19 @@ public:
     // Under the mixer's lock: the voice sounds, or a play waits for its file.
     bool busy() const { return active_ || startWhenPrepared_; }
 
+    // How often the audio thread found the stream short of frames while it sounded (the
+    // feeder fell behind): for tests and measurements.
+    std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
 private:
     struct Preparation;
     static void prepare(Preparation& preparation, std::uint64_t load, const QString& path, const SoundFile& file,
-                        int sampleRate);
-    static std::unique_ptr<SoundSource> open(Preparation& preparation, const SoundFile& file, int sampleRate,
-                                             const Cancelled& cancelled, QString& error);
-    void takePrepared(std::unique_ptr<SoundSource> source);
+                        int sampleRate, std::shared_ptr<Stream> previous);
+    static std::shared_ptr<Stream> open(Preparation& preparation, const SoundFile& file, int sampleRate,
+                                        const Cancelled& cancelled, QString& error);
+    void takePrepared(std::shared_ptr<Stream> stream);
+    void retireLater(std::shared_ptr<Stream> stream);
+    void startLocked();
     void stopLocked();
 
     Mixer& mixer_;
@@ -68,13 +75,14 @@ private:
     const std::shared_ptr<Preparation> preparation_;
 
     // Shared with the audio thread and the loader thread, under the mixer's lock.
-    std::unique_ptr<SoundSource> source_;
-    bool preparing_ = false;        // the loader is preparing the sound of the last load()
+    std::shared_ptr<Stream> stream_;
+    bool preparing_ = false;         // the loader is preparing the sound of the last load()
     bool startWhenPrepared_ = false; // play() came before the sound was ready
-    int passesLeft_ = 0; // -1: until stop()
-    bool active_ = false;
-    bool restartPending_ = false;
+    bool active_ = false;            // the audio thread plays take_ of the stream
+    std::uint64_t take_ = 0;
+    bool heard_ = false;             // take_ has given frames
     std::atomic<bool> playing_ = false;
+    std::atomic<std::uint64_t> underruns_ = 0;
 };
 
 } // namespace sound

@@ -117,6 +117,19 @@ private slots:
         QVERIFY(!decodeWholeFile(path, kRate));
     }
 
+    // A sample lasts at most two minutes: one of 130 s (thirteen seconds' worth of frames at 4410
+    // Hz) plays its first 120 s, and says so.
+    void aSampleEndsAfterTwoMinutes()
+    {
+        const QString path = dir_.filePath(QStringLiteral("slow and long.wav"));
+        fixtures::writeWav(path, fixtures::sine(13 * 44100, 1, 4410, 440, 0.5f), 1, 4410);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("\"" + path + "\" plays only its first 120 seconds, as long as a sample may last"));
+        const std::optional<std::vector<float>> played = decodeWholeFile(path, kRate);
+        QVERIFY(played);
+        QCOMPARE(played->size(), std::size_t{2} * 120 * kRate);
+        QVERIFY(fixtures::peak(played->data() + played->size() - 2 * kRate, 2 * kRate) > 0.4f);
+    }
+
     // A header that claims far more than the file holds: what is there is played, and the
     // memory taken follows the file, not the claim.
     void decodesWhatTheFileHoldsWhateverItsHeaderSays_data()

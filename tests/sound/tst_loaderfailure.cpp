@@ -76,7 +76,8 @@ private slots:
         QTemporaryDir dir;
         sound::AudioEngine& engine = sound::AudioEngine::instance();
         const int rate = engine.mixer().sampleRate();
-        // Sixty seconds: its decoding asks for far more than the failing size at once.
+        // Sixty seconds: its preparation asks for more than the failing size at once (the ring it
+        // is played from holds three quarters of a second).
         const QString large = dir.filePath(QStringLiteral("large.wav"));
         fixtures::writeWav(large, fixtures::sine(60 * rate, 1, rate, 440, 0.3f), 1, rate);
         const QString small = dir.filePath(QStringLiteral("small.wav"));
@@ -84,7 +85,7 @@ private slots:
 
         MediaPlayer player;
         QTest::ignoreMessage(QtWarningMsg, qPrintable("cannot play \"" + large + "\": not enough memory to prepare it"));
-        failingAllocations = 8 << 20;
+        failingAllocations = 128 << 10;
         player.setFileName(large);
         player.Play();
         engine.loader().waitUntilIdle();

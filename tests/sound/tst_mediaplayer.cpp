@@ -539,7 +539,8 @@ void TestMediaPlayer::onlyTheLatestFileSounds_data()
 
     // Set twice at once: the first file is dropped before the loader starts on it.
     QTest::newRow("two samples set, then Play") << path("large.wav") << Order::SetBoth;
-    // Played, and a moment later, while the loader works on it, the next file is set and played.
+    // Played, and a moment later, while it sounds and is still being decoded, the next file is
+    // set and played: from then on only the next is heard.
     QTest::newRow("sample played while decoded, then the next") << path("large.wav") << Order::PlayEach;
     QTest::newRow("MIDI played while its synth is made, then a sample") << path("held.mid") << Order::PlayEach;
 }
@@ -553,13 +554,13 @@ void TestMediaPlayer::onlyTheLatestFileSounds()
     const std::vector<float> once = decoded(latest);
 
     MediaPlayer player;
-    // Room for a slow machine: the files may take a while to prepare.
-    mixer().startCapture(10 * outputRate());
     player.setFileName(first);
     if (order == Order::PlayEach) {
         player.Play();
         std::this_thread::sleep_for(10ms);
     }
+    // Room for a slow machine: the file may take a while to prepare.
+    mixer().startCapture(10 * outputRate());
     player.setFileName(latest);
     player.Play();
     waitUntilPrepared();

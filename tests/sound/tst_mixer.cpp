@@ -15,12 +15,15 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kPeriod = 512;
 
-// What `mixer` gives for `seconds`, period by period, as the output would ask for it.
+// What `mixer` gives for `seconds`, period by period, as the output would ask for it (faster
+// than it plays: the streams are rendered ahead before each period).
 std::vector<float> mixed(sound::Mixer& mixer, double seconds)
 {
     std::vector<float> stereo(2 * static_cast<std::size_t>(seconds * kRate));
-    for (std::size_t frame = 0; frame < stereo.size() / 2; frame += kPeriod)
+    for (std::size_t frame = 0; frame < stereo.size() / 2; frame += kPeriod) {
+        mixer.feeder().fillNow();
         mixer.mix(stereo.data() + 2 * frame, static_cast<int>(std::min<std::size_t>(kPeriod, stereo.size() / 2 - frame)));
+    }
     return stereo;
 }
 

@@ -82,6 +82,39 @@ private slots:
         write("long.mid", pieceFor({48}, 30));
     }
 
+    // Only what a piece plays is read: a channel that plays without choosing an instrument gets
+    // the General MIDI default (the piano, or the drum kit on channel 10), and sounds.
+    void aPieceReadsOnlyTheInstrumentsItPlays_data()
+    {
+        QTest::addColumn<QByteArray>("piece");
+        QTest::addColumn<int>("instruments");
+        MidiTrack chosen;
+        chosen.tempo(0, 500000).program(0, 0, 40).noteOn(0, 0, 64, 100).noteOff(480, 0, 64);
+        QTest::newRow("a violin, chosen") << fixtures::midiFile(0, 480, {chosen.chunk()}) << 1;
+        MidiTrack piano;
+        piano.tempo(0, 500000).noteOn(0, 0, 60, 100).noteOff(480, 0, 60);
+        QTest::newRow("none chosen: the piano") << fixtures::midiFile(0, 480, {piano.chunk()}) << 1;
+        MidiTrack drums;
+        drums.tempo(0, 500000).noteOn(0, 9, 38, 120).noteOff(480, 9, 38);
+        QTest::newRow("none chosen on the drum channel: the kit") << fixtures::midiFile(0, 480, {drums.chunk()}) << 1;
+        MidiTrack late;
+        late.tempo(0, 500000).noteOn(0, 0, 60, 100).noteOff(240, 0, 60).program(0, 0, 73).noteOn(0, 0, 72, 100).noteOff(240, 0, 72);
+        QTest::newRow("the piano, then a flute") << fixtures::midiFile(0, 480, {late.chunk()}) << 2;
+    }
+    void aPieceReadsOnlyTheInstrumentsItPlays()
+    {
+        QFETCH(QByteArray, piece);
+        QFETCH(int, instruments);
+        write("piece.mid", piece);
+        const int before = pinned();
+        std::shared_ptr<sound::MidiSynth> synth;
+        std::unique_ptr<sound::SoundSource> source = open(path("piece.mid"), synth);
+        QVERIFY(source);
+        QCOMPARE(pinned(), before + instruments);
+        const std::vector<float> heard = render(*source, kRate / 2);
+        QVERIFY(fixtures::peak(heard.data(), heard.size()) > 0.01f);
+    }
+
     void instrumentsStayWhilePiecesPlayThem()
     {
         std::shared_ptr<sound::MidiSynth> first;
@@ -130,9 +163,10 @@ private slots:
         QVERIFY2(difference < 1e-5f, qPrintable(QString::number(difference)));
     }
 
-    // One player's music renders on an audio thread while the other player's pieces are
-    // prepared, played and dropped on the loader thread, over and over. Run under the
-    // sanitizers, this is where a race or a freed sample shows.
+    // One player's music plays, in real time, while the other player's pieces are prepared,
+    // played and dropped on the loader thread, over and over: the loader reads instruments into
+    // the SoundFont the music's synth renders from, and the music goes on without a gap. Run
+    // under the sanitizers, this is also where a race or a freed sample shows.
     void musicPlaysOnWhileTheOtherPlayerPrepares()
     {
         sound::Mixer mixer(kRate);
@@ -145,16 +179,21 @@ private slots:
         QVERIFY(music.isPlaying());
 
         std::atomic<bool> done = false;
-        std::atomic<int> soundingPeriods = 0;
+        std::atomic<int> silentPeriods = 0;
         std::thread audio([&] {
             std::vector<float> stereo(2 * kPeriod);
+            const auto period = std::chrono::microseconds(1'000'000 * kPeriod / kRate);
+            auto next = std::chrono::steady_clock::now();
             while (!done.load()) {
                 mixer.mix(stereo.data(), kPeriod);
-                if (fixtures::peak(stereo.data(), stereo.size()) > 0.001f)
-                    soundingPeriods.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                if (fixtures::peak(stereo.data(), stereo.size()) < 0.001f)
+                    silentPeriods.fetch_add(1);
+                next += period;
+                std::this_thread::sleep_until(next);
             }
         });
+        QTest::qWait(300); // past the strings' attack
+        silentPeriods = 0;
         const char* const pieces[] = {"violin.mid", "brass.mid", "violinflute.mid"};
         for (int round = 0; round < 12; ++round) {
             samples.load(path(pieces[round % 3]));
@@ -163,13 +202,11 @@ private slots:
         }
         loader.waitUntilIdle();
         QTRY_VERIFY(!samples.isPlaying());
-        const int soundingBefore = soundingPeriods.load();
-        QTest::qWait(100);
-        const bool musicSoundsStill = soundingPeriods.load() > soundingBefore;
         done = true;
         audio.join();
         QVERIFY(music.isPlaying());
-        QVERIFY(musicSoundsStill);
+        QCOMPARE(music.underruns(), std::uint64_t{0});
+        QCOMPARE(silentPeriods.load(), 0);
     }
 
 private:

@@ -211,9 +211,6 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
         state = state * 1664525u + 1013904223u; // a fixed noise, the same in every run
         byte = char(state >> 24);
     }
-    // Thirteen seconds at 44.1 kHz: at 4410 Hz they would last 130 s.
-    writeWav(folder + QStringLiteral("/thirteen seconds.wav"), sine(13 * 44100, 1, 44100, 440, 0.5f), 1, 44100);
-    const QByteArray longer = readBytes(folder + QStringLiteral("/thirteen seconds.wav"));
     // One frame at 192 kHz: less than one frame at the output's rate.
     writeWav(folder + QStringLiteral("/frame.wav"), sine(1, 1, 192000, 440, 0.5f), 1, 192000);
     std::vector<float> notANumber = sine(4410, 1, 44100, 440, 0.5f);
@@ -253,8 +250,6 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
         {"rate 1 Hz.wav", withSampleRate(wavBytes, 1), exactly("its sample rate of 1 Hz cannot be played")},
         {"rate 100 Hz.wav", withSampleRate(wavBytes, 100), exactly("its sample rate of 100 Hz cannot be played")},
         {"rate 2000 Hz.wav", withSampleRate(wavBytes, 2000), exactly("its sample rate of 2000 Hz cannot be played")},
-        {"rate 4410 Hz, lasting too long.wav", withSampleRate(longer, 4410),
-         exactly("it lasts longer than the 120 seconds a sample may last")},
         {"one frame at 192 kHz.wav", readBytes(folder + QStringLiteral("/frame.wav")), exactly("no sound in the file")},
         {"not a number.wav", readBytes(folder + QStringLiteral("/nan.wav")), exactly("the file holds samples that are not numbers")},
         {"far beyond full scale.wav", readBytes(folder + QStringLiteral("/huge.wav")),
