@@ -37,9 +37,13 @@ void click(const QString& screen, const char* button)
     QTest::mouseClick(target, Qt::LeftButton);
 }
 
-// Clicks the picture and returns the milliseconds until the mix that holds the first sounding
-// frame of the sample had been handed out; -1 when nothing sounded within a second.
-double clickToSound(QWidget* picture)
+struct Heard {
+    double ms = -1;    // until the mix that holds the first sounding frame was handed out; -1: silence
+    int periodsLate = 0; // whole periods mixed after the click before the one that sounds
+};
+
+// Clicks the picture and returns when its sample was first heard, within a second.
+Heard clickToSound(QWidget* picture)
 {
     sound::Mixer& mixer = sound::AudioEngine::instance().mixer();
     const int period = sound::AudioEngine::instance().periodFrames();
@@ -52,6 +56,9 @@ double clickToSound(QWidget* picture)
     seen.reserve(100000);
     QElapsedTimer clock;
     clock.start();
+    // A period that may be being mixed as the click comes cannot hold its sound: the first period
+    // begun after the click ends at most two periods past what was mixed before it.
+    const std::uint64_t atClick = mixer.framesMixed() + period;
     QTest::mouseClick(picture, Qt::LeftButton);
     while (clock.elapsed() < 1000) {
         seen.push_back({clock.nsecsElapsed() / 1e6, mixer.framesMixed()});
@@ -62,13 +69,13 @@ double clickToSound(QWidget* picture)
     while (first < capture.stereo.size() / 2 && capture.stereo[2 * first] == 0 && capture.stereo[2 * first + 1] == 0)
         ++first;
     if (first == capture.stereo.size() / 2)
-        return -1;
+        return {};
     const std::uint64_t sounding = capture.firstFrame + first;
     for (const Seen& s : seen) {
         if (s.mixed > sounding)
-            return s.ms;
+            return {s.ms, sounding < atClick ? 0 : int((sounding - atClick) / period)};
     }
-    return -1;
+    return {};
 }
 
 } // namespace
@@ -107,6 +114,7 @@ int main(int argc, char* argv[])
     const int runs = 10;
     std::mt19937 random(16);
     std::vector<double> all;
+    std::vector<int> late(4);
     int silent = 0;
     for (const Instrument& row : Instrumenten) {
         QWidget* picture = orkest->findChild<QWidget*>(QLatin1String(row.picture));
@@ -117,11 +125,13 @@ int main(int argc, char* argv[])
             QTest::mouseClick(orkest->findChild<QWidget*>(QLatin1String(other.picture)), Qt::LeftButton);
             frmStart::find()->MediaPlayer2->Stop();
             QTest::qWait(int(60 + random() % 40));
-            const double taken = clickToSound(picture);
-            if (taken < 0)
+            const Heard heard = clickToSound(picture);
+            if (heard.ms < 0) {
                 ++silent;
-            else
-                ms.push_back(taken);
+                continue;
+            }
+            ms.push_back(heard.ms);
+            ++late[std::min<std::size_t>(heard.periodsLate, late.size() - 1)];
         }
         if (ms.empty()) {
             std::printf("  %-24s never sounded\n", row.caption);
@@ -134,6 +144,8 @@ int main(int argc, char* argv[])
     const Figures f = summarise(all);
     std::printf("  all eighteen             %6.1f / %6.1f ms   (aim: one period)%s\n", f.median, f.max,
                 silent ? "   some clicks never sounded!" : "");
+    std::printf("sounding in the first period begun after the click: %d of %zu; one period later: %d; two: %d; "
+                "more: %d\n", late[0], all.size(), late[1], late[2], late[3]);
     Screen::closeAllScreens();
     return 0;
 }

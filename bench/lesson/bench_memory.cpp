@@ -6,6 +6,7 @@
 // repository's data folder, so that the shipped sounds, pictures and word list are used.
 
 #include "app/frmStart.h"
+#include "core/Memory.h"
 #include "lesson/Instrumenten.h"
 #include "lesson/frmOrkest4.h"
 #include "sound/AudioEngine.h"
@@ -37,17 +38,23 @@ double residentMegabytes()
     return pages * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024);
 }
 
-// The most the process has held at any moment (VmHWM), between the points printed as well.
-double peakMegabytes()
+// A figure in kB of /proc/self/status, in MB.
+double statusMegabytes(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
     }
     return 0;
+}
+
+// The most the process has held at any moment, between the points printed as well.
+double peakMegabytes()
+{
+    return statusMegabytes("VmHWM");
 }
 
 // Lets the loader prepare what it was given and the sound play for a while, then notes the
@@ -60,7 +67,10 @@ void point(const char* where, int settleMs = 300)
     highest = std::max(highest, mb);
     if (!where)
         return;
-    std::printf("  %-44s %6.1f MB\n", where, mb);
+    // What the program allocated, and the pages of the files it maps (its libraries and fonts,
+    // shared with other programs that use them).
+    std::printf("  %-44s %6.1f MB  (allocated %5.1f, mapped files %5.1f)\n", where, mb, statusMegabytes("RssAnon"),
+                statusMegabytes("RssFile") + statusMegabytes("RssShmem"));
     std::fflush(stdout);
 }
 
@@ -114,6 +124,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
+    Memory::setUp(); // as the program's main() does
     QApplication app(argc, argv);
     QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
 
