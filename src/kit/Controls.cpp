@@ -45,8 +45,9 @@ Picture::Picture(QWidget* parent)
 namespace {
 
 // The pictures held in the program never change, and a screen is made anew at every visit:
-// each is read once in the program's life and keeps the image it made last, so that a screen
-// shown again at the same size has its pictures ready at once.
+// each is read once in the program's life. The image stretched to its control goes with the
+// control's screen (it is made again in a few milliseconds; kept, the images of every screen
+// visited would take megabytes).
 std::map<QString, pictures::StretchedPicture>& heldPictures()
 {
     static std::map<QString, pictures::StretchedPicture> held;
@@ -63,6 +64,12 @@ pictures::StretchedPicture read(const QString& path)
 }
 
 } // namespace
+
+Picture::~Picture()
+{
+    if (shared_)
+        shared_->forgetImage();
+}
 
 bool Picture::loadFile(const QString& path)
 {

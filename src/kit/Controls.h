@@ -40,6 +40,7 @@ class Picture : public QWidget {
     Q_OBJECT
 public:
     explicit Picture(QWidget* parent);
+    ~Picture() override;
 
     // Reads the picture file, or a picture held in the program (":/beeld/..."): GIF, JPEG, ICO
     // or Windows metafile. A missing or unreadable file leaves the control empty.

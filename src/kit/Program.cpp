@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QPixmapCache>
 #include <QLocale>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -73,6 +74,10 @@ void install(QApplication& app)
     // Screens come and go; the program ends only from the farewell screen (or by the system).
     QApplication::setQuitOnLastWindowClosed(false);
     installTranslations(app);
+    // The style keeps the pixmaps of the buttons it drew, for each size and state, up to 10 MB:
+    // as every screen has buttons of sizes of its own, the program grew with every visit until
+    // that. A megabyte holds the buttons of the screens that are open at once.
+    QPixmapCache::setCacheLimit(1024);
     catchTerminationSignals();
     watchSignalPipe(app);
     // A logout ends the program: the screens' refusal of close requests must not hold it up.

@@ -86,6 +86,13 @@ QSize StretchedPicture::naturalSize() const
     return source_->metafile ? source_->metafile->naturalSize() : source_->raster.size();
 }
 
+void StretchedPicture::forgetImage() const
+{
+    cached_ = QImage();
+    cachedSize_ = QSize();
+    cachedRatio_ = 0;
+}
+
 QImage StretchedPicture::imageFor(QSize size, qreal devicePixelRatio) const
 {
     if (!source_ || size.isEmpty() || !(devicePixelRatio > 0))

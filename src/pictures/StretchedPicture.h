@@ -40,6 +40,9 @@ public:
     // empty, or the image would be unreasonably large (more than MaxPixels).
     QImage imageFor(QSize size, qreal devicePixelRatio) const;
 
+    // Lets go of the image made last (an image handed out lives on with its holder).
+    void forgetImage() const;
+
     static constexpr qint64 MaxPixels = 64 * 1024 * 1024;
 
 private:
