@@ -26,6 +26,7 @@ public:
     void rewind() override;
     Rendered renderPass(float* stereo, int frames) override;
     bool renderTail(float* stereo, int frames) override;
+    bool holdsInstruments() const override { return true; }
 
 private:
     MidiSequence sequence_;

@@ -30,6 +30,8 @@ public:
     virtual Rendered renderPass(float* stereo, int frames) = 0;
     // After the last pass, what still rings out (`frames` frames); false, writing nothing, once all is quiet.
     virtual bool renderTail(float* stereo, int frames) = 0;
+    // Whether the sound keeps instruments loaded (megabytes) for as long as it is there.
+    virtual bool holdsInstruments() const { return false; }
 };
 
 // A sound file found on disk, and what kind of sound it holds.

@@ -14,7 +14,10 @@ constexpr int kEndless = -1;
 } // namespace
 
 Stream::Stream(std::unique_ptr<SoundSource> source)
-    : source_(std::move(source)), chunk_(2 * kChunkFrames), ring_(new float[2 * kRingFrames])
+    : source_(std::move(source)),
+      chunk_(2 * kChunkFrames),
+      ring_(new float[2 * kRingFrames]),
+      holdsInstruments_(source_->holdsInstruments())
 {
 }
 

@@ -45,6 +45,8 @@ public:
     // retire() still takes the source away.
     void abandon() { retired_.store(true, std::memory_order_release); }
     bool retired() const { return retired_.load(std::memory_order_acquire); }
+    // Whether its source keeps instruments loaded (see SoundSource).
+    bool holdsInstruments() const { return holdsInstruments_; }
 
     // User-interface side, under the mixer's lock (the audio thread calls rest() too, also
     // under it).
@@ -101,6 +103,7 @@ private:
     std::atomic<std::uint64_t> started_ = 0;   // the take that plays or played last
     std::atomic<int> passes_ = 1;              // of the started take
     std::atomic<bool> retired_ = false;
+    const bool holdsInstruments_;
 };
 
 } // namespace sound

@@ -81,11 +81,17 @@ void Voice::retireLater(std::shared_ptr<Stream> stream)
     if (!stream)
         return;
     stream->abandon();
-    loader_.post([stream] { stream->retire(); });
+    loader_.post([stream] {
+        stream->retire();
+        if (stream->holdsInstruments())
+            Memory::giveBackFreed();
+    });
 }
 
 void Voice::load(const QString& path)
 {
+    file_ = path;
+    reopen_.clear();
     QString error;
     const std::optional<SoundFile> file = findSoundFile(path, error);
     std::shared_ptr<Stream> previous;
@@ -114,9 +120,11 @@ void Voice::load(const QString& path)
 void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString& path, const SoundFile& file,
                     int sampleRate, std::shared_ptr<Stream> previous)
 {
-    // The last file's source is kept, silent, until the new one is open: the instruments that
-    // both play stay loaded.
-    std::unique_ptr<SoundSource> old = previous ? previous->retire() : nullptr;
+    // The last file is let go of before the next is opened, so that never two pieces' instruments
+    // are in memory at once.
+    const bool instrumentsLetGo = previous && previous->holdsInstruments();
+    if (previous)
+        previous->retire();
     previous.reset();
     const auto superseded = [&] { return preparation.latestLoad.load(std::memory_order_relaxed) != load; };
     const Cancelled cancelled = [&] { return superseded() || preparation.loader.stopping(); };
@@ -127,13 +135,7 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     preparing.start();
     QString error;
     std::shared_ptr<Stream> stream = open(preparation, file, sampleRate, cancelled, error);
-    const double opened = preparing.nsecsElapsed() / 1e6;
-    if (old) {
-        old.reset();
-        Memory::giveBackFreed(); // a piece's instruments, or the pieces of a sample
-    }
-    qCDebug(lcSound, "%s ready to play after %.1f ms (the last file let go after %.1f ms)", qUtf8Printable(path), opened,
-            preparing.nsecsElapsed() / 1e6);
+    qCDebug(lcSound, "%s ready to play after %.1f ms", qUtf8Printable(path), preparing.nsecsElapsed() / 1e6);
     if (!stream) {
         if (cancelled())
             return;
@@ -150,6 +152,8 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     }
     if (stream)
         preparation.mixer.feeder().add(std::move(stream));
+    if (instrumentsLetGo)
+        Memory::giveBackFreed(); // once the new file sounds
 }
 
 // Loader thread: the file's source, in a stream with its first frames rendered. Whatever goes
@@ -197,6 +201,8 @@ void Voice::setPlayCount(int count)
 
 void Voice::play()
 {
+    if (!reopen_.isEmpty())
+        load(QString(reopen_));
     {
         const auto lock = mixer_.lock();
         if (!stream_ && !preparing_)
@@ -220,10 +226,16 @@ void Voice::startLocked()
 
 void Voice::stop()
 {
+    std::shared_ptr<Stream> released;
     {
         const auto lock = mixer_.lock();
         stopLocked();
+        if (stream_ && stream_->holdsInstruments() && playCount_ != 0) {
+            released = std::move(stream_);
+            reopen_ = file_;
+        }
     }
+    retireLater(std::move(released));
     mixer_.feeder().wake();
 }
 

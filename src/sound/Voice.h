@@ -42,6 +42,9 @@ public:
     // Plays the sound from its beginning, playCount times in a row without a gap. While the file is still being
     // prepared, the play waits for it and starts in the first period after; without a sound, nothing.
     void play();
+    // A MIDI piece played a number of times lets go of its instruments when it is stopped (it was
+    // cut short, or played out), and the next play() opens it again; one that plays until stop (the
+    // background music, switched off) keeps them, to be switched on again at once.
     void stop();
     // From play() until the last pass has ended, stop() or load() was called, or the file the play
     // waited for turned out unplayable.
@@ -71,6 +74,8 @@ private:
     Loader& loader_;
     const float gain_;
     int playCount_;
+    QString file_;   // of the last load()
+    QString reopen_; // let go of at stop(), opened again by play()
     // Shared with the jobs on the loader thread, which may outlive the voice.
     const std::shared_ptr<Preparation> preparation_;
 
