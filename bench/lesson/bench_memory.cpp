@@ -7,6 +7,7 @@
 
 #include "app/frmStart.h"
 #include "core/Memory.h"
+#include "kit/Program.h"
 #include "lesson/Instrumenten.h"
 #include "lesson/frmOrkest4.h"
 #include "sound/AudioEngine.h"
@@ -126,6 +127,7 @@ int main(int argc, char* argv[])
         qputenv("SDL_AUDIODRIVER", "dummy");
     Memory::setUp(); // as the program's main() does
     QApplication app(argc, argv);
+    Program::install(app);
     QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
 
     std::printf("resident memory of the program (aim: under %.0f MB at every point):\n", kAimMegabytes);
@@ -161,7 +163,8 @@ int main(int argc, char* argv[])
     click(QStringLiteral("frmGebruik"), "cmdSluit");
     point("start screen again", 1000);
 
-    const int rounds = 5;
+    // More rounds, to follow a slow growth: ROZ_BENCH_ROUNDS.
+    const int rounds = qEnvironmentVariableIsSet("ROZ_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("ROZ_BENCH_ROUNDS") : 5;
     for (int round = 1; round <= rounds; ++round) {
         // Points inside the round count towards the highest, unprinted.
         lessonRound(start, false);
