@@ -56,6 +56,19 @@ std::vector<float> render(sound::SoundSource& source, int frames)
     return stereo;
 }
 
+// The loudest sample of `frames` frames mixed period by period, faster than they play.
+float mixedPeak(sound::Mixer& mixer, int frames)
+{
+    std::vector<float> stereo(2 * kPeriod);
+    float peak = 0;
+    for (int done = 0; done < frames; done += kPeriod) {
+        mixer.feeder().fillNow();
+        mixer.mix(stereo.data(), kPeriod);
+        peak = std::max(peak, fixtures::peak(stereo.data(), stereo.size()));
+    }
+    return peak;
+}
+
 int pinned()
 {
     QString error;
@@ -131,6 +144,40 @@ private slots:
         QCOMPARE(pinned(), before);
         violin = open(path("violin.mid"), first); // read again
         QCOMPARE(pinned(), before + 1);
+    }
+
+    // A piece played a number of times lets go of its instruments when it is stopped, and sounds
+    // again at the next play; one that plays until stop keeps them.
+    void aStoppedPieceLetsGoOfItsInstruments_data()
+    {
+        QTest::addColumn<int>("playCount");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("once: let go") << 1 << false;
+        QTest::newRow("until stop: kept") << 0 << true;
+    }
+    void aStoppedPieceLetsGoOfItsInstruments()
+    {
+        QFETCH(int, playCount);
+        QFETCH(bool, kept);
+        const int before = pinned();
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice voice(mixer, loader, playCount, 0);
+        voice.load(path("violinflute.mid"));
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+        voice.play();
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        voice.stop();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), kept ? before + 2 : before);
+
+        voice.play();
+        QVERIFY(voice.isPlaying());
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        QVERIFY(voice.isPlaying());
     }
 
     void aSecondPlayerChangesNothingInTheFirst()
