@@ -37,9 +37,10 @@ bool Stream::fill()
             std::lock_guard guard(producer_);
             if (!source_ || retired())
                 return false;
+            // A started take wants looks until it has been played out and the next take's
+            // beginning is ready, so that a play after its end sounds at once.
             if (!fillChunk())
-                return started_.load(std::memory_order_relaxed) == take_ && phase_ != Phase::Done
-                       && phase_ != Phase::AwaitingStart;
+                return started_.load(std::memory_order_relaxed) == take_ && phase_ != Phase::AwaitingStart;
         }
     } catch (const std::exception& failure) {
         qCWarning(lcSound, "a sound stops: %s", failure.what());

@@ -35,7 +35,8 @@ public:
     // Producer side: the loader thread until the hand-over, the feeder thread after it.
 
     // Renders ahead as far as the stream wants: a started take up to a full ring, the next take
-    // its ready beginning. True while a started take has more to render as it is played.
+    // its ready beginning. True while the stream wants another look soon: a started take, until
+    // it has been played out and the next one's beginning is ready.
     bool fill();
     // Takes the source away: no thread renders it after this returns (it waits for a chunk
     // being rendered). The source is the caller's, to free when it suits.

@@ -604,9 +604,9 @@ void TestMediaPlayer::destroyingAPlayerWhileItsFileIsPreparedIsSafe()
     QVERIFY(silentFrom(capture.stereo, 0));
 }
 
-// A sample of nearly the longest length a sample may have keeps the loader busy for a while;
-// a newer file for its player stops that work, so that another player's sample, asked for
-// just after, sounds at once rather than after it.
+// A sample of nearly the longest length a sample may have would keep the loader busy for a
+// while if it were decoded whole: it starts at once, and a newer file for its player silences it,
+// so that another player's sample, asked for just after, sounds at once, alone.
 void TestMediaPlayer::aNewerFileStopsTheLongPreparationOfTheOldOne()
 {
     const QString huge = path("huge.wav");
@@ -620,11 +620,11 @@ void TestMediaPlayer::aNewerFileStopsTheLongPreparationOfTheOldOne()
     MediaPlayer samples;
     // Over and over until Stop: on a busy machine the test may look later than one pass lasts.
     samples.setPlayCount(0);
-    mixer().startCapture(2 * outputRate());
     music.setFileName(huge);
     music.Play();
     std::this_thread::sleep_for(5ms);
     music.setFileName(path("tick.wav"));
+    mixer().startCapture(2 * outputRate());
     clock.restart();
     samples.setFileName(path("short.mp3"));
     samples.Play();

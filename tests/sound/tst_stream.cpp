@@ -312,6 +312,41 @@ private slots:
         QVERIFY(voice.isPlaying());
     }
 
+    // After a take has been played out, the feeder readies the next one's beginning by itself:
+    // a play then sounds in its first period, as after a stop.
+    void aPlayAfterTheEndSoundsInItsFirstPeriod_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("played out") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void aPlayAfterTheEndSoundsInItsFirstPeriod()
+    {
+        QFETCH(bool, stopped);
+        const QString path = dir_.filePath(QStringLiteral("tick.wav"));
+        fixtures::writeFloatWav(path, fixtures::sine(kRate / 20, 2, kRate, 440, 0.5f), 2, kRate);
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice voice(mixer, loader, 1, 0);
+        voice.load(path);
+        loader.waitUntilIdle();
+        std::vector<float> stereo(2 * kPeriod);
+        for (int round = 0; round < 3; ++round) {
+            voice.play();
+            mixer.mix(stereo.data(), kPeriod);
+            QVERIFY2(fixtures::peak(stereo.data(), stereo.size()) > 0.1f, qPrintable(QString::number(round)));
+            if (stopped)
+                voice.stop();
+            for (int i = 0; i < 10 && voice.isPlaying(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(12));
+                mixer.mix(stereo.data(), kPeriod);
+            }
+            QVERIFY(!voice.isPlaying());
+            mixer.mix(stereo.data(), kPeriod); // the end read, the take rests
+            QTest::qWait(100);                 // a few looks of the feeder
+        }
+    }
+
 private:
     QTemporaryDir dir_;
 };
