@@ -8,6 +8,7 @@
 #include "lesson/Instrumenten.h"
 #include "sound/AudioEngine.h"
 #include "sound/Mixer.h"
+#include "ProgramBench.h"
 
 #include "Timing.h"
 
@@ -82,12 +83,9 @@ Heard clickToSound(QWidget* picture)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    setUpLikeTheProgram();
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+    useTheShippedData();
 
     auto* start = new frmStart;
     start->loadWithoutShowing();

@@ -6,6 +6,7 @@
 
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
+#include "ProgramBench.h"
 
 #include "FirstPaint.h"
 #include "Timing.h"
@@ -56,12 +57,9 @@ double clickAndWaitForPaint(QWidget* button, const QString& next)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    setUpLikeTheProgram();
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+    useTheShippedData();
 
     frmStart::makeMediaPlayer = [](const QString& name, MediaPlayer::StoredState state) -> std::unique_ptr<MediaPlayer> {
         if (name == QLatin1String("MediaPlayer2"))

@@ -6,11 +6,11 @@
 // repository's data folder, so that the shipped sounds, pictures and word list are used.
 
 #include "app/frmStart.h"
-#include "core/Memory.h"
 #include "kit/Program.h"
 #include "lesson/Instrumenten.h"
 #include "lesson/frmOrkest4.h"
 #include "sound/AudioEngine.h"
+#include "ProgramBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -121,14 +121,10 @@ void lessonRound(frmStart* start, bool printEach)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    Memory::setUp(); // as the program's main() does
+    setUpLikeTheProgram();
     QApplication app(argc, argv);
     Program::install(app);
-    QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+    useTheShippedData();
 
     std::printf("resident memory of the program (aim: under %.0f MB at every point):\n", kAimMegabytes);
     auto* start = new frmStart;

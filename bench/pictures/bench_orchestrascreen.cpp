@@ -8,6 +8,7 @@
 
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
+#include "ProgramBench.h"
 
 #include "Timing.h"
 
@@ -99,13 +100,10 @@ double repaintWhole()
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
+    setUpLikeTheProgram();
     // The offscreen platform's screen: 800 x 600, or what QT_SCALE_FACTOR makes of it.
     QApplication app(argc, argv);
-    QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+    useTheShippedData();
 
     auto* start = new frmStart;
     start->loadWithoutShowing();
