@@ -225,7 +225,7 @@ int main()
     const double before = residentMegabytes();
     sound::AudioEngine& engine = sound::AudioEngine::instance();
     const double withEngine = residentMegabytes();
-    MediaPlayer background({10, -200});
+    MediaPlayer background({0, -200}); // as the start screen's background player
     const Clock::time_point loadStart = Clock::now();
     background.setFileName(inputs.midi);
     engine.loader().waitUntilIdle();
