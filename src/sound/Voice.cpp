@@ -3,7 +3,6 @@
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
 #include "core/Log.h"
-#include "core/Memory.h"
 
 #include <QElapsedTimer>
 
@@ -81,11 +80,7 @@ void Voice::retireLater(std::shared_ptr<Stream> stream)
     if (!stream)
         return;
     stream->abandon();
-    loader_.post([stream] {
-        stream->retire();
-        if (stream->holdsInstruments())
-            Memory::giveBackFreed();
-    });
+    loader_.post([stream] { stream->retire(); });
 }
 
 void Voice::load(const QString& path)
@@ -121,8 +116,9 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
                     int sampleRate, std::shared_ptr<Stream> previous)
 {
     // The last file is let go of before the next is opened, so that never two pieces' instruments
-    // are in memory at once.
-    const bool instrumentsLetGo = previous && previous->holdsInstruments();
+    // are in memory at once. The memory stays with the allocator, for the next file's instruments:
+    // given back to the system, it costs a page fault a page when it is taken again (20 ms for the
+    // overture's violins on a virtual machine); it goes back when a screen closes.
     if (previous)
         previous->retire();
     previous.reset();
@@ -152,8 +148,6 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     }
     if (stream)
         preparation.mixer.feeder().add(std::move(stream));
-    if (instrumentsLetGo)
-        Memory::giveBackFreed(); // once the new file sounds
 }
 
 // Loader thread: the file's source, in a stream with its first frames rendered. Whatever goes
