@@ -10,6 +10,7 @@
 #   build/fuzz/fuzzers/TARGET build/fuzz/findings/FILE
 # The time limit is wall-clock time: an input that passed it is run again alone, and on a busy
 # machine fuzzing goes on when it then runs well within it.
+# Targets run side by side, as many at once as there are cores.
 # New interesting inputs go to build/fuzz/corpus/TARGET (not committed).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,14 +42,11 @@ slow_only_under_load() {
   return 1
 }
 
-failed=0
-while read -r name seeds dict; do
-  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
-    continue
-  fi
-  corpus=$build/corpus/$name
+# Fuzzes one target for the given time; its lines go to its own log and are printed at its end,
+# so that targets running side by side do not mix their output.
+fuzz_target() {
+  local name=$1 seeds=$2 dict=$3 corpus=$build/corpus/$1 end round left log unit
   mkdir -p "$corpus"
-  echo "fuzz: $name for $seconds s"
   end=$((SECONDS + seconds))
   round=0
   while left=$((end - SECONDS)) && [ $left -gt 0 ]; do
@@ -61,9 +59,8 @@ while read -r name seeds dict; do
     fi
     if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/fuzzers/$name" "${options[@]}" "$corpus" "$seeds" \
         </dev/null >"$log" 2>&1; then
-      grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$log" | tr '\n' ' ' || true
-      echo
-      break
+      echo "fuzz: $name: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)|^Done' "$log" | tr '\n' ' ')"
+      return 0
     fi
     unit=$(sed -n 's/.*Test unit written to \(.*timeout-.*\)$/\1/p' "$log")
     if [ -n "$unit" ] && grep -q '^SUMMARY: libFuzzer: timeout' "$log" && slow_only_under_load "$name" "$unit"; then
@@ -72,8 +69,28 @@ while read -r name seeds dict; do
     fi
     tail -n 60 "$log"
     echo "fuzz: $name FAILED (log: $log)"
-    failed=1
-    break
+    return 1
   done
+}
+
+# The targets run side by side, one per core: each is a single process on one core.
+cores=$(nproc)
+failed=0
+running=0
+while read -r name seeds dict; do
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
+    continue
+  fi
+  if [ $running -ge "$cores" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  echo "fuzz: $name for $seconds s"
+  fuzz_target "$name" "$seeds" "$dict" &
+  running=$((running + 1))
 done <"$build/fuzzers.txt"
+while [ $running -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
 exit $failed
