@@ -3,8 +3,8 @@
 // control's own code. The woodwinds are squeezed to a few pixels' width there, so a drawing or
 // a generator that loses a telling part (the flute's mouth-hole plate, the oboe's reed beside
 // the trombone, the clarinet's bell, the bassoon's double body and crook) is caught here, as
-// are a viola drawn as a violin, a cello without its breadth and endpin, and a seating plan
-// whose arcs or colours leave the catalogue's order.
+// are a viola drawn as a violin, a cello without its breadth and endpin, a seating plan whose
+// arcs or colours leave the catalogue's order, and a photograph whose conductor no longer sits.
 
 #include "PictureFacts.h"
 
@@ -144,6 +144,7 @@ private slots:
     void planArcsRunVioletGreenYellowRedFromOutside();
     void picturesLieOverTheirGroupsArc_data();
     void picturesLieOverTheirGroupsArc();
+    void conductorSitsOnHisRedChairInFrontInTheMiddle();
 };
 
 void BeeldKenmerken::fluteHasItsMouthHolePlateKeysAndNoBell_data()
@@ -409,6 +410,23 @@ void BeeldKenmerken::picturesLieOverTheirGroupsArc()
     const int x = int((centre.x() - planTwips.left()) * plan.width() / planTwips.width());
     const int y = int((centre.y() - planTwips.top()) * plan.height() / planTwips.height());
     QCOMPARE(plan.pixel(x, y) | 0xff000000, group);
+}
+
+// The photograph of the orchestra on stage: the conductor sits in front in the middle, on a red
+// chair that shows beside and under him, seen a little from the side (nowhere else on the
+// stage is there such a red).
+void BeeldKenmerken::conductorSitsOnHisRedChairInFrontInTheMiddle()
+{
+    const QImage stage = natural("orkest");
+    QCOMPARE(stage.size(), QSize(700, 361));
+    const auto red = [](QRgb p) { return qRed(p) > 90 && qRed(p) > 2.2 * qGreen(p) && qRed(p) > 2.2 * qBlue(p); };
+    int inFront = 0, elsewhere = 0;
+    const QRect front(stage.width() * 35 / 100, stage.height() / 2, stage.width() / 5, stage.height() * 35 / 100);
+    for (int y = 0; y < stage.height(); ++y)
+        for (int x = 0; x < stage.width(); ++x)
+            if (red(stage.pixel(x, y)))
+                (front.contains(x, y) ? inFront : elsewhere) += 1;
+    QVERIFY2(inFront >= 300 && inFront > 2 * elsewhere, qPrintable(QString("%1 in front, %2 elsewhere").arg(inFront).arg(elsewhere)));
 }
 
 QTEST_MAIN(BeeldKenmerken)
