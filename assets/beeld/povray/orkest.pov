@@ -206,7 +206,7 @@ Walls(Stage_Centre, Back_Z - Stage_Centre.z, 1.2 + 1.4)
   #local S = S + 1;
 #end
 
-// The conductor in front in the middle, on a low podium.
+// The conductor in front in the middle, seated on his chair on a low podium.
 box { < -0.45, 0, -0.45 >, < 0.45, 0.16, 0.45 > translate Stage_Centre texture { T_Dark_Wood } }
 #declare Conductor_Figure = Conductor()
 object { Conductor_Figure scale 1.02 translate Stage_Centre + 0.16 * y }
