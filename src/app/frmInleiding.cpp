@@ -26,6 +26,6 @@ void frmInleiding::cmdEinde_Click()
 {
     frmStart* start = frmStart::find();
     start->showScreen();
-    start->txtNaam->setFocus(Qt::OtherFocusReason);
+    start->focusNameBox();
     closeScreen();
 }

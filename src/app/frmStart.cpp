@@ -2,7 +2,7 @@
 
 #include "app/frmEinde.h"
 #include "app/Muziek.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "core/DataPaths.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
@@ -70,7 +70,12 @@ frmStart::~frmStart() = default;
 
 frmStart* frmStart::find()
 {
-    return static_cast<frmStart*>(Screen::find(QStringLiteral("frmStart")));
+    return Screen::find<frmStart>();
+}
+
+void frmStart::focusNameBox()
+{
+    txtNaam->setFocus(Qt::OtherFocusReason);
 }
 
 void frmStart::loadStep()

@@ -1,6 +1,6 @@
 #include "info/frmGebruik.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
@@ -31,8 +31,6 @@ frmGebruik::frmGebruik()
 
 void frmGebruik::cmdSluit_Click()
 {
-    frmStart* start = frmStart::find();
-    start->eenForm = start;
-    start->eenForm->showScreen();
+    showStartScreenAgain();
     closeScreen();
 }

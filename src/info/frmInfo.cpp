@@ -1,7 +1,6 @@
 #include "info/frmInfo.h"
 
-#include "app/frmStart.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "info/frmInfo2.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
@@ -30,8 +29,7 @@ void frmInfo::Command1_Click()
 
 void frmInfo::cmdEinde_Click()
 {
-    frmStart* start = frmStart::find();
-    if (start->txtInfo->text() == QLatin1String("1"))
-        start->showScreen();
+    if (sharedFlag(SharedFlag::txtInfo) == QLatin1String("1"))
+        showStartScreenLeavingEenForm();
     closeScreen();
 }

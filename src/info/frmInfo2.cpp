@@ -1,6 +1,7 @@
 #include "info/frmInfo2.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
+#include "info/frmInfo.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
@@ -20,8 +21,6 @@ frmInfo2::frmInfo2()
 void frmInfo2::cmdEinde_Click()
 {
     // Back to the hidden information screen that opened this one.
-    frmStart* start = frmStart::find();
-    start->eenForm = Screen::find(QStringLiteral("frmInfo"));
-    start->eenForm->showScreen();
+    showAgain(Screen::find<frmInfo>());
     closeScreen();
 }

@@ -1,6 +1,6 @@
 #include "lesson/frmOrkest3.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest3b.h"
 
 frmOrkest3::frmOrkest3()

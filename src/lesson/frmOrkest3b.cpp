@@ -1,6 +1,6 @@
 #include "lesson/frmOrkest3b.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest3c.h"
 
 frmOrkest3b::frmOrkest3b()

@@ -1,6 +1,6 @@
 #include "lesson/frmOrkest3c.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest4a.h"
 
 frmOrkest3c::frmOrkest3c()

@@ -1,6 +1,7 @@
 #include "wordlist/frmHelp.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
+#include "wordlist/frmLijst.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
@@ -21,8 +22,8 @@ frmHelp::frmHelp()
 
 void frmHelp::cmdEinde_Click()
 {
-    if (frmStart::find()->txtHelp->text() == QLatin1String("1")) {
-        if (Screen* wordList = Screen::find(QStringLiteral("frmLijst")))
+    if (sharedFlag(SharedFlag::txtHelp) == QLatin1String("1")) {
+        if (frmLijst* wordList = Screen::find<frmLijst>())
             wordList->showScreen();
     }
     closeScreen();

@@ -1,6 +1,6 @@
 #include "wordlist/frmLijst.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "app/Muziek.h"
 #include "core/Log.h"
 #include "kit/Accessibility.h"
@@ -140,15 +140,14 @@ void frmLijst::cmdMediaPlayer_Click()
 
 void frmLijst::cmdHelp_Click()
 {
-    frmStart* start = frmStart::find();
-    start->eenForm = new frmHelp;
-    start->txtHelp->setText(QStringLiteral("1"));
-    start->eenForm->showScreen();
+    auto* help = new frmHelp;
+    setSharedFlag(SharedFlag::txtHelp, QStringLiteral("1"));
+    openScreen(help);
     hideScreen();
 }
 
 void frmLijst::cmdEinde_Click()
 {
-    showLessonScreenOf(frmStart::find()->txtLijst->text());
+    showLessonScreenOf(sharedFlag(SharedFlag::txtLijst));
     closeScreen();
 }

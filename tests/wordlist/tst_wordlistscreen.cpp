@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "app/frmStart.h"
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
@@ -727,7 +727,7 @@ void tst_WordListScreen::musicButtonWithTheFlagOnStopsAndStarts()
 
 void tst_WordListScreen::musicButtonWithTheFlagOffLeavesTheMusicOff()
 {
-    click(start_->cmdUit);
+    click(control<Button>(start_, "cmdUit"));
     QCOMPARE(start_->txtMuziek->text(), QString("2"));
     QVERIFY(openFrom());
     log_.clear();
