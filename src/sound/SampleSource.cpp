@@ -11,9 +11,10 @@ constexpr int kHeadFrames = 4096;
 
 } // namespace
 
-std::unique_ptr<SampleSource> SampleSource::open(const QString& path, SoundKind kind, int sampleRate, QString& error)
+std::unique_ptr<SampleSource> SampleSource::open(const SoundFile& file, const QByteArray& fileHead, int sampleRate,
+                                                 QString& error)
 {
-    std::unique_ptr<SampleDecoder> decoder = SampleDecoder::open(path, kind, sampleRate, error);
+    std::unique_ptr<SampleDecoder> decoder = SampleDecoder::open(file, fileHead, sampleRate, error);
     if (!decoder)
         return nullptr;
     std::vector<float> head(2 * kHeadFrames);
@@ -28,7 +29,7 @@ std::unique_ptr<SampleSource> SampleSource::open(const QString& path, SoundKind 
     }
     head.resize(2 * static_cast<std::size_t>(frames));
     const std::int64_t maxFrames = static_cast<std::int64_t>(kMaxSampleSeconds) * sampleRate;
-    return std::unique_ptr<SampleSource>(new SampleSource(path, std::move(decoder), std::move(head), maxFrames));
+    return std::unique_ptr<SampleSource>(new SampleSource(file.path, std::move(decoder), std::move(head), maxFrames));
 }
 
 SampleSource::SampleSource(const QString& path, std::unique_ptr<SampleDecoder> decoder, std::vector<float> head,
