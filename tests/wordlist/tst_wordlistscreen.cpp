@@ -63,7 +63,7 @@ QByteArray shippedWordList()
 class LessonScreen : public Screen {
 public:
     explicit LessonScreen(const QString& name)
-        : Screen(name, Look::Green)
+        : Screen(name, Look::GreenScreen)
     {
         QString text;
         for (int line = 1; line <= 80; ++line)
