@@ -5,6 +5,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace sound {
@@ -42,11 +43,12 @@ public:
 
     long read(float* samples, long frames, QString& error) override
     {
-        const std::size_t frameBytes = channels_ * sizeof(float);
+        const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float); // channels_ >= 1
+        const std::size_t wanted = static_cast<std::size_t>(std::max(frames, 0L)) * frameBytes;
         // mpg123 hands out whole MPEG frames; a call that gives nothing is asked again, a few times.
         for (int attempt = 0; attempt < 16; ++attempt) {
             size_t bytes = 0;
-            const int status = mpg123_read(mp3_, reinterpret_cast<unsigned char*>(samples), frames * frameBytes, &bytes);
+            const int status = mpg123_read(mp3_, reinterpret_cast<unsigned char*>(samples), wanted, &bytes);
             if (status == MPG123_NEW_FORMAT) {
                 long rate = 0;
                 int channels = 0;

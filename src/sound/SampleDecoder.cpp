@@ -30,6 +30,8 @@ struct SampleDecoder::Parts {
     std::unique_ptr<PcmReader> reader;
     double ratio = 1;            // output rate / file rate
     int channels = 0;            // 1 or 2: what is kept of the file's channels
+    std::size_t keptChannels = 0;       // the same, as a count of samples a frame
+    std::size_t fileChannels = 0; // samples a frame in the file
     long piecesFrames = 0;       // frames of the file read at a time
     SRC_STATE* resampler = nullptr; // none where the rates are equal
     std::vector<float> piece;    // in the file's channels
@@ -68,6 +70,8 @@ std::unique_ptr<SampleDecoder> SampleDecoder::open(const SoundFile& file, const 
         return nullptr;
     }
     parts->channels = std::min(reader.channels(), 2);
+    parts->keptChannels = parts->channels == 2 ? 2 : 1;
+    parts->fileChannels = static_cast<std::size_t>(reader.channels()); // at least 1, as the reader checked
     // Pieces small enough that, resampled, they stay small too.
     parts->piecesFrames = std::max(16L, static_cast<long>(std::min(double(kPieceSamples / reader.channels()),
                                                                    kPieceSamples / parts->ratio)));
@@ -79,8 +83,9 @@ std::unique_ptr<SampleDecoder> SampleDecoder::open(const SoundFile& file, const 
             return nullptr;
         }
     }
-    parts->piece.resize(static_cast<std::size_t>(parts->piecesFrames) * reader.channels());
-    parts->kept.resize(static_cast<std::size_t>(parts->piecesFrames) * parts->channels);
+    const auto pieceFrames = static_cast<std::size_t>(parts->piecesFrames); // at least 16
+    parts->piece.resize(pieceFrames * parts->fileChannels);
+    parts->kept.resize(pieceFrames * parts->keptChannels);
     return std::unique_ptr<SampleDecoder>(new SampleDecoder(std::move(parts)));
 }
 
@@ -103,20 +108,21 @@ bool SampleDecoder::rewind()
 bool SampleDecoder::refill()
 {
     Parts& parts = *parts_;
-    const int fileChannels = parts.reader->channels();
     parts.ready.clear();
     parts.handedOut = 0;
     while (parts.ready.empty() && !parts.ended) {
         long frames = 0;
+        std::size_t got = 0; // the same, as a count
         if (!parts.fileEnded) {
             frames = parts.reader->read(parts.piece.data(), parts.piecesFrames, error_);
             if (frames < 0)
                 return false;
+            got = static_cast<std::size_t>(frames);
             parts.fileEnded = frames == 0;
             // A mono file sounds on both sides; channels after the first two are left out.
-            for (long i = 0; i < frames; ++i) {
-                for (int c = 0; c < parts.channels; ++c) {
-                    const float sample = parts.piece[i * fileChannels + c];
+            for (std::size_t i = 0; i < got; ++i) {
+                for (std::size_t c = 0; c < parts.keptChannels; ++c) {
+                    const float sample = parts.piece[i * parts.fileChannels + c];
                     if (!std::isfinite(sample)) {
                         error_ = QStringLiteral("the file holds samples that are not numbers");
                         return false;
@@ -127,12 +133,12 @@ bool SampleDecoder::refill()
                         error_ = QStringLiteral("the file holds samples far beyond full scale");
                         return false;
                     }
-                    parts.kept[i * parts.channels + c] = sample;
+                    parts.kept[i * parts.keptChannels + c] = sample;
                 }
             }
         }
         if (!parts.resampler) {
-            parts.ready.assign(parts.kept.begin(), parts.kept.begin() + frames * parts.channels);
+            parts.ready.assign(parts.kept.begin(), parts.kept.begin() + static_cast<std::ptrdiff_t>(got * parts.keptChannels));
             parts.ended = parts.fileEnded;
             continue;
         }
@@ -143,15 +149,15 @@ bool SampleDecoder::refill()
         data.src_ratio = parts.ratio;
         for (;;) {
             const std::size_t start = parts.ready.size();
-            const long room = static_cast<long>(std::ceil(data.input_frames * parts.ratio)) + 64;
-            parts.ready.resize(start + static_cast<std::size_t>(room) * parts.channels);
+            const auto room = static_cast<std::size_t>(std::ceil(static_cast<double>(data.input_frames) * parts.ratio)) + 64;
+            parts.ready.resize(start + room * parts.keptChannels);
             data.data_out = parts.ready.data() + start;
-            data.output_frames = room;
+            data.output_frames = static_cast<long>(room);
             if (const int status = src_process(parts.resampler, &data); status != 0) {
                 error_ = QString::fromUtf8(src_strerror(status));
                 return false;
             }
-            parts.ready.resize(start + static_cast<std::size_t>(data.output_frames_gen) * parts.channels);
+            parts.ready.resize(start + static_cast<std::size_t>(data.output_frames_gen) * parts.keptChannels);
             data.data_in += data.input_frames_used * parts.channels;
             data.input_frames -= data.input_frames_used;
             if (data.output_frames_gen == 0 && (data.input_frames == 0 || data.input_frames_used == 0)) {
@@ -171,7 +177,7 @@ int SampleDecoder::read(float* stereo, int frames)
     Parts& parts = *parts_;
     int written = 0;
     while (written < frames) {
-        const std::size_t available = parts.ready.size() / parts.channels - parts.handedOut;
+        const std::size_t available = parts.ready.size() / parts.keptChannels - parts.handedOut;
         if (available == 0) {
             if (parts.ended)
                 break;
@@ -179,8 +185,8 @@ int SampleDecoder::read(float* stereo, int frames)
                 return -1;
             continue;
         }
-        const int count = static_cast<int>(std::min<std::size_t>(frames - written, available));
-        const float* from = parts.ready.data() + parts.handedOut * parts.channels;
+        const int count = static_cast<int>(std::min(static_cast<std::size_t>(frames - written), available));
+        const float* from = parts.ready.data() + parts.handedOut * parts.keptChannels;
         float* to = stereo + 2 * written;
         if (parts.channels == 2) {
             std::copy_n(from, 2 * count, to);
@@ -189,7 +195,7 @@ int SampleDecoder::read(float* stereo, int frames)
                 to[2 * i] = to[2 * i + 1] = from[i];
         }
         written += count;
-        parts.handedOut += count;
+        parts.handedOut += static_cast<std::size_t>(count);
     }
     return written;
 }

@@ -69,10 +69,12 @@ SoundSource::Rendered SampleSource::renderPass(float* stereo, int frames)
 {
     if (failed_)
         return {0, true};
-    const int wanted = static_cast<int>(std::min<std::int64_t>(frames, maxFrames_ - passFrames_));
-    int written = static_cast<int>(std::min<std::size_t>(wanted, head_.size() / 2 - headPos_));
-    std::copy_n(head_.begin() + 2 * headPos_, 2 * written, stereo);
-    headPos_ += written;
+    // Neither is negative: a pass ends once it reaches maxFrames_.
+    const int wanted = static_cast<int>(std::min<std::int64_t>(std::max(frames, 0), maxFrames_ - passFrames_));
+    const std::size_t fromHead = std::min(static_cast<std::size_t>(wanted), head_.size() / 2 - headPos_);
+    std::copy_n(head_.data() + 2 * headPos_, 2 * fromHead, stereo);
+    headPos_ += fromHead;
+    int written = static_cast<int>(fromHead);
     if (written < wanted) {
         const int decoded = decoder_->read(stereo + 2 * written, wanted - written);
         if (decoded < 0) {

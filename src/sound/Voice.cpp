@@ -37,7 +37,7 @@ QString ownCopy(const QString& text)
 
 // What a voice shares with the jobs that prepare its files.
 struct Voice::Preparation {
-    Preparation(Mixer& mixer, Loader& loader, Voice* voice) : mixer(mixer), loader(loader), voice(voice) {}
+    Preparation(Mixer& toMixer, Loader& onLoader, Voice* forVoice) : mixer(toMixer), loader(onLoader), voice(forVoice) {}
 
     Mixer& mixer;
     Loader& loader;
