@@ -31,8 +31,8 @@ void Limiter::process(float* stereo, int frames)
         gains_[i] = peak > kCeiling ? kCeiling / peak : 1.0f;
     }
     // Looking ahead within the call: the gain slides down to a peak instead of jumping at it.
-    for (std::size_t i = count - std::min<std::size_t>(count, 1); i-- > 0;)
-        gains_[i] = std::min(gains_[i], gains_[i + 1] + attackStep_);
+    for (std::size_t i = count; i-- > 1;)
+        gains_[i - 1] = std::min(gains_[i - 1], gains_[i] + attackStep_);
     for (std::size_t i = 0; i < count; ++i) {
         if (gain_ < 1.0) {
             gain_ += (1.0 - gain_) * release_;

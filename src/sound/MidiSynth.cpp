@@ -41,11 +41,11 @@ std::unique_ptr<MidiSynth> MidiSynth::create(int sampleRate, QString& error)
         delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<MidiSynth>(new MidiSynth(std::move(font), settings, synth, id));
+    return std::unique_ptr<MidiSynth>(new MidiSynth(std::move(font), settings, synth));
 }
 
-MidiSynth::MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId)
-    : font_(std::move(font)), settings_(settings), synth_(synth), fontId_(fontId)
+MidiSynth::MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth)
+    : font_(std::move(font)), settings_(settings), synth_(synth)
 {
 }
 

@@ -29,9 +29,8 @@ struct SampleDecoder::Parts {
 
     std::unique_ptr<PcmReader> reader;
     double ratio = 1;            // output rate / file rate
-    int channels = 0;            // 1 or 2: what is kept of the file's channels
-    std::size_t keptChannels = 0;       // the same, as a count of samples a frame
-    std::size_t fileChannels = 0; // samples a frame in the file
+    std::size_t channels = 0;     // 1 or 2: what is kept of the file's channels
+    std::size_t fileChannels = 0; // at least 1
     long piecesFrames = 0;       // frames of the file read at a time
     SRC_STATE* resampler = nullptr; // none where the rates are equal
     std::vector<float> piece;    // in the file's channels
@@ -69,15 +68,15 @@ std::unique_ptr<SampleDecoder> SampleDecoder::open(const SoundFile& file, const 
         error = QStringLiteral("its sample rate of %1 Hz cannot be played").arg(reader.rate());
         return nullptr;
     }
-    parts->channels = std::min(reader.channels(), 2);
-    parts->keptChannels = parts->channels == 2 ? 2 : 1;
-    parts->fileChannels = static_cast<std::size_t>(reader.channels()); // at least 1, as the reader checked
+    // The reader has checked that the file has at least one channel.
+    parts->fileChannels = static_cast<std::size_t>(reader.channels());
+    parts->channels = std::min<std::size_t>(parts->fileChannels, 2);
     // Pieces small enough that, resampled, they stay small too.
     parts->piecesFrames = std::max(16L, static_cast<long>(std::min(double(kPieceSamples / reader.channels()),
                                                                    kPieceSamples / parts->ratio)));
     if (parts->ratio != 1) {
         int status = 0;
-        parts->resampler = src_new(SRC_SINC_FASTEST, parts->channels, &status);
+        parts->resampler = src_new(SRC_SINC_FASTEST, static_cast<int>(parts->channels), &status);
         if (!parts->resampler) {
             error = QString::fromUtf8(src_strerror(status));
             return nullptr;
@@ -85,7 +84,7 @@ std::unique_ptr<SampleDecoder> SampleDecoder::open(const SoundFile& file, const 
     }
     const auto pieceFrames = static_cast<std::size_t>(parts->piecesFrames); // at least 16
     parts->piece.resize(pieceFrames * parts->fileChannels);
-    parts->kept.resize(pieceFrames * parts->keptChannels);
+    parts->kept.resize(pieceFrames * parts->channels);
     return std::unique_ptr<SampleDecoder>(new SampleDecoder(std::move(parts)));
 }
 
@@ -121,7 +120,7 @@ bool SampleDecoder::refill()
             parts.fileEnded = frames == 0;
             // A mono file sounds on both sides; channels after the first two are left out.
             for (std::size_t i = 0; i < got; ++i) {
-                for (std::size_t c = 0; c < parts.keptChannels; ++c) {
+                for (std::size_t c = 0; c < parts.channels; ++c) {
                     const float sample = parts.piece[i * parts.fileChannels + c];
                     if (!std::isfinite(sample)) {
                         error_ = QStringLiteral("the file holds samples that are not numbers");
@@ -133,12 +132,12 @@ bool SampleDecoder::refill()
                         error_ = QStringLiteral("the file holds samples far beyond full scale");
                         return false;
                     }
-                    parts.kept[i * parts.keptChannels + c] = sample;
+                    parts.kept[i * parts.channels + c] = sample;
                 }
             }
         }
         if (!parts.resampler) {
-            parts.ready.assign(parts.kept.begin(), parts.kept.begin() + static_cast<std::ptrdiff_t>(got * parts.keptChannels));
+            parts.ready.assign(parts.kept.data(), parts.kept.data() + got * parts.channels);
             parts.ended = parts.fileEnded;
             continue;
         }
@@ -150,15 +149,15 @@ bool SampleDecoder::refill()
         for (;;) {
             const std::size_t start = parts.ready.size();
             const auto room = static_cast<std::size_t>(std::ceil(static_cast<double>(data.input_frames) * parts.ratio)) + 64;
-            parts.ready.resize(start + room * parts.keptChannels);
+            parts.ready.resize(start + room * parts.channels);
             data.data_out = parts.ready.data() + start;
             data.output_frames = static_cast<long>(room);
             if (const int status = src_process(parts.resampler, &data); status != 0) {
                 error_ = QString::fromUtf8(src_strerror(status));
                 return false;
             }
-            parts.ready.resize(start + static_cast<std::size_t>(data.output_frames_gen) * parts.keptChannels);
-            data.data_in += data.input_frames_used * parts.channels;
+            parts.ready.resize(start + static_cast<std::size_t>(data.output_frames_gen) * parts.channels);
+            data.data_in += static_cast<std::size_t>(data.input_frames_used) * parts.channels;
             data.input_frames -= data.input_frames_used;
             if (data.output_frames_gen == 0 && (data.input_frames == 0 || data.input_frames_used == 0)) {
                 // All taken in; at the end of the file, all given out too.
@@ -177,7 +176,7 @@ int SampleDecoder::read(float* stereo, int frames)
     Parts& parts = *parts_;
     int written = 0;
     while (written < frames) {
-        const std::size_t available = parts.ready.size() / parts.keptChannels - parts.handedOut;
+        const std::size_t available = parts.ready.size() / parts.channels - parts.handedOut;
         if (available == 0) {
             if (parts.ended)
                 break;
@@ -186,7 +185,7 @@ int SampleDecoder::read(float* stereo, int frames)
             continue;
         }
         const int count = static_cast<int>(std::min(static_cast<std::size_t>(frames - written), available));
-        const float* from = parts.ready.data() + parts.handedOut * parts.keptChannels;
+        const float* from = parts.ready.data() + parts.handedOut * parts.channels;
         float* to = stereo + 2 * written;
         if (parts.channels == 2) {
             std::copy_n(from, 2 * count, to);
