@@ -90,9 +90,9 @@ int main(int argc, char* argv[])
     auto* start = new frmStart;
     start->loadWithoutShowing();
     start->showScreen();
-    start->cmdUit->click(); // the samples alone in the mix
+    start->findChild<Button*>(QStringLiteral("cmdUit"))->click(); // the samples alone in the mix
     QTest::qWait(200);
-    start->cmdMenu1->click();
+    start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
     const QStringList lesson{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a"};
     for (const QString& screen : lesson) {
         click(screen, "cmdEinde");

@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     int unpainted = 0;
 
     for (int round = 0; round < rounds; ++round) {
-        start->cmdMenu1->click();
+        start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
         QTest::qWait(20);
         for (qsizetype i = 1; i < road.size(); ++i) {
             Screen* from = Screen::find(road[i - 1]);

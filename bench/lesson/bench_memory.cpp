@@ -95,7 +95,7 @@ const QStringList lesson{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b"
 
 void lessonRound(frmStart* start, bool printEach)
 {
-    start->cmdMenu1->click();
+    start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
     if (printEach)
         point("lesson: frmOrkest1");
     for (qsizetype i = 1; i < lesson.size(); ++i) {
@@ -135,7 +135,7 @@ int main(int argc, char* argv[])
     lessonRound(start, true);
     point("start screen again, second track", 1500);
 
-    start->cmdMenu1->click();
+    start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
     click(QStringLiteral("frmOrkest1"), "cmdLijst");
     point("word list (shipped list)");
     click(QStringLiteral("frmLijst"), "cmdHelp");
@@ -148,13 +148,13 @@ int main(int argc, char* argv[])
     click(QStringLiteral("frmOrkest4a"), "cmdEinde");
     click(QStringLiteral("frmOrkest4"), "cmdEinde");
 
-    start->cmdInfo->click();
+    start->findChild<Button*>(QStringLiteral("cmdInfo"))->click();
     point("information");
     click(QStringLiteral("frmInfo"), "Command1");
     point("objectives");
     click(QStringLiteral("frmInfo2"), "cmdEinde");
     click(QStringLiteral("frmInfo"), "cmdEinde");
-    start->cmdVeldano->click();
+    start->findChild<Button*>(QStringLiteral("cmdVeldano"))->click();
     point("terms of use");
     click(QStringLiteral("frmGebruik"), "cmdSluit");
     point("start screen again", 1000);

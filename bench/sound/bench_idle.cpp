@@ -108,7 +108,7 @@ int main(int argc, char* argv[])
     const double musicOn = cpuWhileWaiting(kMeasureSeconds);
     std::printf("Music on:  %6.3f%% of a core over %d s (%s)\n", musicOn, kMeasureSeconds, outputState());
 
-    start->cmdUit->click();
+    start->findChild<Button*>(QStringLiteral("cmdUit"))->click();
     waitInTheEventLoop(3000);
     const double musicOff = cpuWhileWaiting(kMeasureSeconds);
     std::printf("Music off: %6.3f%% of a core over %d s (%s at the end)\n", musicOff, kMeasureSeconds, outputState());
@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
     const std::uint64_t mixed = engine.mixer().framesMixed();
     QElapsedTimer clock;
     clock.start();
-    start->cmdAan->click();
+    start->findChild<Button*>(QStringLiteral("cmdAan"))->click();
     while (engine.mixer().framesMixed() == mixed && clock.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     std::printf("\"&AAN\" after %d s of quiet: the first period mixed %.1f ms after the click (%s)\n", kMeasureSeconds + 3,

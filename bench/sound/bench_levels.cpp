@@ -6,7 +6,7 @@
 // loudest sample over each background track.
 
 #include "SoundFixtures.h"
-#include "sound/AudioFile.h"
+#include "sound/whole/WholeFile.h"
 #include "sound/Limiter.h"
 #include "sound/Loader.h"
 #include "sound/Mixer.h"

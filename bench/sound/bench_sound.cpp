@@ -9,7 +9,7 @@
 
 #include "SoundFixtures.h"
 #include "sound/AudioEngine.h"
-#include "sound/AudioFile.h"
+#include "sound/whole/WholeFile.h"
 #include "sound/Loader.h"
 #include "sound/MediaPlayer.h"
 #include "sound/Mixer.h"

@@ -1,7 +1,8 @@
 // Coverage-guided fuzzing of the metafile reader and painter (libFuzzer): every input is read,
 // and what was read is drawn at the size of a picture control of the orchestra screen (the
 // piccolo's at 1x for inputs of an even length, the double bass's at 2x for the others).
-// Nothing may crash, trip a sanitizer, run away with memory or take long: an input that takes
+// Nothing may crash, trip a sanitizer, run away with memory or take long, and no record may be
+// read past its parameter words (a case of the reader that asks too few): an input that takes
 // longer than 100 ms (ROZ_FUZZ_SLOW_MS, 0 for no limit) aborts the run, and libFuzzer keeps it
 // as a crash.
 //
@@ -63,6 +64,10 @@ void readAndDraw(const QByteArray& bytes)
     QStringList listing;
     const std::optional<pictures::Metafile> metafile = pictures::readMetafile(bytes, error, &listing);
     if (metafile) {
+        if (metafile->readsPastRecords > 0) {
+            std::fprintf(stderr, "fuzz_metafile: %s\n", qPrintable(metafile->problems.join(QLatin1Char('\n'))));
+            std::abort();
+        }
         (void)metafile->naturalSize();
         const QSize size = bytes.size() % 2 == 0 ? QSize(57, 9) : QSize(162, 354);
         QImage image(size, QImage::Format_ARGB32_Premultiplied);

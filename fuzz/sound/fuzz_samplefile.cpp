@@ -1,10 +1,12 @@
-// The sample decoders (MP3 through libmpg123, WAV and whatever else libsndfile reads, resampled
-// with libsamplerate) on any bytes, as the loader gives them a file: a sound within the cap on
-// a sample's length, or a refusal that says why. A decoder read again from its beginning gives
-// the same sound.
+// The sample decoders as the players' loader opens them (MP3 through libmpg123, WAV and
+// whatever else libsndfile reads, resampled with libsamplerate) on any bytes: a sound that plays
+// piece by piece within the cap on a sample's length, or a refusal that says why. The sound
+// played again from its beginning is the same sound.
 
 #include "sound/Limits.h"
-#include "sound/SampleFile.h"
+#include "sound/SoundSource.h"
+
+#include <QLoggingCategory>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -36,7 +39,44 @@ void write(const std::uint8_t* data, std::size_t size)
         std::abort();
 }
 
+// One pass of the sound, played in pieces of `frames`: its length, and a digest of its samples.
+struct Pass {
+    std::size_t frames = 0;
+    std::uint64_t digest = 1469598103934665603ull;
+    bool operator==(const Pass&) const = default;
+};
+
+Pass play(sound::SoundSource& source, int frames, std::size_t maxFrames)
+{
+    Pass pass;
+    std::vector<float> piece(2 * static_cast<std::size_t>(frames));
+    for (;;) {
+        const sound::SoundSource::Rendered rendered = source.renderPass(piece.data(), frames);
+        if (rendered.frames < 0 || rendered.frames > frames)
+            __builtin_trap();
+        for (int i = 0; i < 2 * rendered.frames; ++i) {
+            if (!std::isfinite(piece[static_cast<std::size_t>(i)]))
+                __builtin_trap();
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &piece[static_cast<std::size_t>(i)], sizeof bits);
+            pass.digest = (pass.digest ^ bits) * 1099511628211ull;
+        }
+        pass.frames += static_cast<std::size_t>(rendered.frames);
+        if (pass.frames > maxFrames)
+            __builtin_trap();
+        if (rendered.passEnded)
+            return pass;
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A file that stops part way says so once per input; the fuzzer needs no such lines.
+    QLoggingCategory::setFilterRules(QStringLiteral("rozuvururi.sound.warning=false"));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -48,30 +88,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(data + 1, size - 1);
 
     QString error;
-    const std::optional<std::vector<float>> whole = sound::decodeSampleFile(file(), kind, rate, error);
-    if (!whole) {
+    std::shared_ptr<sound::MidiSynth> noSynth;
+    const std::unique_ptr<sound::SoundSource> source = sound::openSoundFile({file(), kind}, rate, noSynth, error);
+    if (!source) {
         if (error.isEmpty())
             __builtin_trap(); // a refusal always says why
         return 0;
     }
-    if (whole->empty() || whole->size() % 2 != 0 || whole->size() / 2 > std::size_t(sound::kMaxSampleSeconds) * rate)
-        __builtin_trap();
-    if (!std::all_of(whole->begin(), whole->end(), [](float sample) { return std::isfinite(sample); }))
-        __builtin_trap();
+    const std::size_t maxFrames = std::size_t(sound::kMaxSampleSeconds) * std::size_t(rate);
 
-    // Piece by piece, then again from the beginning: the same frames.
-    const std::unique_ptr<sound::SampleDecoder> decoder = sound::SampleDecoder::open(file(), kind, rate, error);
-    if (!decoder)
+    // Played in pieces of one size, then again from the beginning in pieces of another: the
+    // same frames, unless the file could not be read again (libsndfile reads some formats once).
+    const Pass first = play(*source, 777, maxFrames);
+    source->rewind();
+    const Pass second = play(*source, 4096, maxFrames);
+    if (second.frames != 0 && !(second == first))
         __builtin_trap();
-    constexpr int kFrames = 777;
-    std::vector<float> piece(2 * kFrames);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int read = decoder->read(piece.data(), kFrames);
-        const std::size_t expected = std::min<std::size_t>(kFrames, whole->size() / 2);
-        if (read != static_cast<int>(expected) || !std::equal(piece.begin(), piece.begin() + 2 * read, whole->begin()))
-            __builtin_trap();
-        if (!decoder->rewind())
-            return 0; // a file that cannot be read twice (libsndfile reads some formats once)
-    }
     return 0;
 }

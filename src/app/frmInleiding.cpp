@@ -5,7 +5,7 @@
 #include "kit/Texts.h"
 
 frmInleiding::frmInleiding()
-    : Screen(QStringLiteral("frmInleiding"), Look::Green)
+    : Screen(QStringLiteral("frmInleiding"), Look::GreenScreen)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
@@ -26,6 +26,6 @@ void frmInleiding::cmdEinde_Click()
 {
     frmStart* start = frmStart::find();
     start->showScreen();
-    start->txtNaam->setFocus(Qt::OtherFocusReason);
+    start->focusNameBox();
     closeScreen();
 }

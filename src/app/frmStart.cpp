@@ -2,7 +2,7 @@
 
 #include "app/frmEinde.h"
 #include "app/Muziek.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "core/DataPaths.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
@@ -17,7 +17,7 @@ frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, Medi
 };
 
 frmStart::frmStart()
-    : Screen(QStringLiteral("frmStart"), Look::Green)
+    : Screen(QStringLiteral("frmStart"), Look::GreenScreen)
 {
     setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_start.ico")));
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
@@ -70,7 +70,12 @@ frmStart::~frmStart() = default;
 
 frmStart* frmStart::find()
 {
-    return static_cast<frmStart*>(Screen::find(QStringLiteral("frmStart")));
+    return Screen::find<frmStart>();
+}
+
+void frmStart::focusNameBox()
+{
+    txtNaam->setFocus(Qt::OtherFocusReason);
 }
 
 void frmStart::loadStep()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Muziek.h"
 #include "kit/Screen.h"
 #include "sound/MediaPlayer.h"
 
@@ -8,7 +9,8 @@
 
 // The start screen, the hub of the program: the child types a name, switches the background
 // music off and on, starts the lesson, opens the information screens and stops the program.
-// It holds what the other screens share: the shared flags, eenForm and the two media players.
+// It holds what the other screens share: the shared flags, eenForm and the two media players;
+// screens outside this folder reach them through app/Hub.h. Its controls are its own.
 class frmStart : public Screen {
     Q_OBJECT
 public:
@@ -31,6 +33,21 @@ public:
     TextBox* txtHelp;    // "1": help was opened from the word list
     TextBox* txtInfo;    // "1": the information screen was opened from here
 
+    std::unique_ptr<MediaPlayer> MediaPlayer1;  // background music
+    std::unique_ptr<MediaPlayer> MediaPlayer2;  // instrument samples
+
+    // The introduction's "&Verder" gives the name box the typing cursor.
+    void focusNameBox();
+
+protected:
+    void loadStep() override;
+    void closeRequested() override;
+    void releaseResources() override;
+
+private:
+    // Hides "&AAN" when the first background track is missing.
+    friend void Muziek::StartMuziek();
+
     TextBox* txtNaam;
     Picture* imgKat;
     Button* cmdAan;
@@ -40,15 +57,6 @@ public:
     Button* cmdEinde;
     Button* cmdInfo;
 
-    std::unique_ptr<MediaPlayer> MediaPlayer1;  // background music
-    std::unique_ptr<MediaPlayer> MediaPlayer2;  // instrument samples
-
-protected:
-    void loadStep() override;
-    void closeRequested() override;
-    void releaseResources() override;
-
-private:
     void cmdEinde_Click();
     void cmdMenu1_Click();
     void cmdAan_Click();

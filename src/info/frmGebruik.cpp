@@ -1,11 +1,11 @@
 #include "info/frmGebruik.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmGebruik::frmGebruik()
-    : Screen(QStringLiteral("frmGebruik"), Look::Grey, QStringLiteral("VELDANO - Uw partner in educatieve software"))
+    : Screen(QStringLiteral("frmGebruik"), Look::GreyScreen, QStringLiteral("VELDANO - Uw partner in educatieve software"))
 {
     imgVeldano = picture({.name = "imgVeldano", .place = {360, 240, 3240, 2220}, .picture = ":/beeld/veldano.gif",
                           .shows = QStringLiteral("Het logo van VELDANO: een gele sleutel boven de naam VELDANO")});
@@ -31,8 +31,6 @@ frmGebruik::frmGebruik()
 
 void frmGebruik::cmdSluit_Click()
 {
-    frmStart* start = frmStart::find();
-    start->eenForm = start;
-    start->eenForm->showScreen();
+    showStartScreenAgain();
     closeScreen();
 }

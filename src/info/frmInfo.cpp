@@ -1,13 +1,12 @@
 #include "info/frmInfo.h"
 
-#include "app/frmStart.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "info/frmInfo2.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInfo::frmInfo()
-    : Screen(QStringLiteral("frmInfo"), Look::Grey, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
+    : Screen(QStringLiteral("frmInfo"), Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/info.txt")),
                       .place = {600, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
@@ -30,8 +29,7 @@ void frmInfo::Command1_Click()
 
 void frmInfo::cmdEinde_Click()
 {
-    frmStart* start = frmStart::find();
-    if (start->txtInfo->text() == QLatin1String("1"))
-        start->showScreen();
+    if (sharedFlag(SharedFlag::txtInfo) == QLatin1String("1"))
+        showStartScreenLeavingEenForm();
     closeScreen();
 }

@@ -1,11 +1,12 @@
 #include "info/frmInfo2.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
+#include "info/frmInfo.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInfo2::frmInfo2()
-    : Screen(QStringLiteral("frmInfo2"), Look::Grey, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
+    : Screen(QStringLiteral("frmInfo2"), Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/doelstellingen.txt")),
                       .place = {480, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),
@@ -20,8 +21,6 @@ frmInfo2::frmInfo2()
 void frmInfo2::cmdEinde_Click()
 {
     // Back to the hidden information screen that opened this one.
-    frmStart* start = frmStart::find();
-    start->eenForm = Screen::find(QStringLiteral("frmInfo"));
-    start->eenForm->showScreen();
+    showAgain(Screen::find<frmInfo>());
     closeScreen();
 }

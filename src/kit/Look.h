@@ -63,7 +63,7 @@ constexpr Font ArialUnderlined(double points) { return Font{points, true, true, 
 constexpr Font ToolkitDefault(double points) { return Font{points, false, false, true}; }
 
 // The two families of full-screen screens, and the splash with a look of its own.
-enum class Look { Green, Grey, Splash };
+enum class Look { GreenScreen, GreyScreen, Splash };
 
 inline const QString GreenCaption = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
 inline const QString TitleCaption = QStringLiteral("MIRALUDE : uit liefde voor muziek.");

@@ -58,7 +58,7 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
         setWindowTitle(caption);
     }
     QPalette background = palette();
-    background.setColor(QPalette::Window, (look == Look::Green ? LightGreen : LightGrey).toQColor());
+    background.setColor(QPalette::Window, (look == Look::GreenScreen ? LightGreen : LightGrey).toQColor());
     setPalette(background);
     setAutoFillBackground(true);
     surface_->setObjectName(QStringLiteral("designArea"));

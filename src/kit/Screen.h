@@ -26,6 +26,12 @@ public:
 
     // The one existing screen of that name, or nullptr.
     static Screen* find(const QString& name);
+    // The one existing screen of class T, or nullptr; a screen is named after its class.
+    template <typename T>
+    static T* find()
+    {
+        return qobject_cast<T*>(find(QLatin1String(T::staticMetaObject.className())));
+    }
     static QStringList existingScreens();
 
     // The navigation idioms.

@@ -1,11 +1,9 @@
 #include "lesson/LessonScreen.h"
 
-#include "kit/Accessibility.h"
-#include "kit/Texts.h"
 #include "wordlist/WordListTrip.h"
 
 LessonScreen::LessonScreen(const QString& name)
-    : Screen(name, Look::Green)
+    : Screen(name, Look::GreenScreen)
 {
 }
 
@@ -19,21 +17,6 @@ Label* LessonScreen::heading(const QString& caption, int heightTwips)
 {
     return label({.name = "Label2", .caption = caption, .place = {360, 720, 11175, heightTwips},
                   .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
-}
-
-TextArea* LessonScreen::longText(const QString& resourcePath, QLabel* heading)
-{
-    TextArea* text = textArea({.name = "Text1", .text = textResource(resourcePath), .place = {360, 1200, 11175, 6135},
-                     .back = LightYellow, .fore = Red, .font = Arial(14.25), .border = true,
-                     .scrollBars = ScrollBars::Vertical, .locked = true, .tabStop = false, .tabIndex = 4});
-    Accessibility::nameAfter(text, heading);
-    return text;
-}
-
-Picture* LessonScreen::silhouetteStrip(const char* picture)
-{
-    return Screen::picture({.name = "Image1", .place = {6840, 7440, 4695, 615}, .picture = picture,
-                            .shows = QStringLiteral("Silhouetten van een orkest, met de dirigent in het midden")});
 }
 
 Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)

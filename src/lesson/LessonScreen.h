@@ -19,11 +19,6 @@ protected:
     Label* titleLine();
     // Label2: the screen's heading, one line high unless told otherwise.
     Label* heading(const QString& caption, int heightTwips = 495);
-    // Text1 of screens 3, 4 and 5, which share one layout: a long text that scrolls, read by
-    // a screen reader under its heading.
-    TextArea* longText(const QString& resourcePath, QLabel* heading);
-    // Image1 of screens 3, 4 and 5: the strip of orchestra silhouettes, in each screen its own colour.
-    Picture* silhouetteStrip(const char* picture);
     // cmdEinde: "&Verder".
     Button* verderButton(int tabIndex, std::function<void()> onClick);
     // cmdLijst: "&WOORDEN- LIJST", opening the word list with this screen's return code.

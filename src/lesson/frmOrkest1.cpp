@@ -1,6 +1,6 @@
 #include "lesson/frmOrkest1.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 #include "lesson/frmOrkest2.h"

@@ -1,17 +1,16 @@
 #include "lesson/frmOrkest3.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest3b.h"
 
 frmOrkest3::frmOrkest3()
-    : LessonScreen(QStringLiteral("frmOrkest3"))
+    : LongTextLesson(QStringLiteral("frmOrkest3"),
+                     {.heading = QStringLiteral("EVEN EEN WOORDJE UITLEG"),
+                      .text = QStringLiteral(":/lesson/texts/orkest3.txt"),
+                      .silhouette = ":/beeld/silhouet_blauw.gif",
+                      .verderTabIndex = 0,
+                      .lijstTabIndex = 3})
 {
-    titleLine();
-    Label* Label2 = heading(QStringLiteral("EVEN EEN WOORDJE UITLEG"));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3.txt"), Label2);
-    Image1 = silhouetteStrip(":/beeld/silhouet_blauw.gif");
-    cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    cmdLijst = woordenLijstButton(3);
 }
 
 void frmOrkest3::cmdEinde_Click()

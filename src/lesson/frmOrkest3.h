@@ -1,18 +1,13 @@
 #pragma once
 
-#include "lesson/LessonScreen.h"
+#include "lesson/LongTextLesson.h"
 
 // Lesson screen 3: where the words symphony and orchestra come from.
-class frmOrkest3 : public LessonScreen {
+class frmOrkest3 : public LongTextLesson {
     Q_OBJECT
 public:
     frmOrkest3();
 
-    TextArea* Text1;
-    Picture* Image1;
-    Button* cmdEinde;
-    Button* cmdLijst;
-
 private:
-    void cmdEinde_Click();
+    void cmdEinde_Click() override;
 };

@@ -1,17 +1,16 @@
 #include "lesson/frmOrkest3b.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest3c.h"
 
 frmOrkest3b::frmOrkest3b()
-    : LessonScreen(QStringLiteral("frmOrkest3b"))
+    : LongTextLesson(QStringLiteral("frmOrkest3b"),
+                     {.heading = QStringLiteral("EEN BEETJE GESCHIEDENIS."),
+                      .text = QStringLiteral(":/lesson/texts/orkest3b.txt"),
+                      .silhouette = ":/beeld/silhouet_rood.gif",
+                      .verderTabIndex = 1,
+                      .lijstTabIndex = 0})
 {
-    titleLine();
-    Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3b.txt"), Label2);
-    Image1 = silhouetteStrip(":/beeld/silhouet_rood.gif");
-    cmdLijst = woordenLijstButton(0);
-    cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }
 
 void frmOrkest3b::cmdEinde_Click()

@@ -1,18 +1,16 @@
 #include "lesson/frmOrkest3c.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest4a.h"
 
 frmOrkest3c::frmOrkest3c()
-    : LessonScreen(QStringLiteral("frmOrkest3c"))
+    : LongTextLesson(QStringLiteral("frmOrkest3c"),
+                     {.heading = QStringLiteral("EEN BEETJE GESCHIEDENIS."), // the same heading as lesson screen 4
+                      .text = QStringLiteral(":/lesson/texts/orkest3c.txt"),
+                      .silhouette = ":/beeld/silhouet_violet.gif",
+                      .verderTabIndex = 1,
+                      .lijstTabIndex = 0})
 {
-    titleLine();
-    // The same heading as lesson screen 4.
-    Label* Label2 = heading(QStringLiteral("EEN BEETJE GESCHIEDENIS."));
-    Text1 = longText(QStringLiteral(":/lesson/texts/orkest3c.txt"), Label2);
-    Image1 = silhouetteStrip(":/beeld/silhouet_violet.gif");
-    cmdLijst = woordenLijstButton(0);
-    cmdEinde = verderButton(1, [this] { cmdEinde_Click(); });
 }
 
 void frmOrkest3c::cmdEinde_Click()

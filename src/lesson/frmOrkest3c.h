@@ -1,18 +1,13 @@
 #pragma once
 
-#include "lesson/LessonScreen.h"
+#include "lesson/LongTextLesson.h"
 
 // Lesson screen 5: how instruments make their sound.
-class frmOrkest3c : public LessonScreen {
+class frmOrkest3c : public LongTextLesson {
     Q_OBJECT
 public:
     frmOrkest3c();
 
-    TextArea* Text1;
-    Picture* Image1;
-    Button* cmdLijst;
-    Button* cmdEinde;
-
 private:
-    void cmdEinde_Click();
+    void cmdEinde_Click() override;
 };

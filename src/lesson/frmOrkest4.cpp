@@ -1,12 +1,13 @@
 #include "lesson/frmOrkest4.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "app/Muziek.h"
 #include "core/DataPaths.h"
 #include "kit/Accessibility.h"
+#include "sound/MediaPlayer.h"
 
 frmOrkest4::frmOrkest4()
-    : Screen(QStringLiteral("frmOrkest4"), Look::Green)
+    : Screen(QStringLiteral("frmOrkest4"), Look::GreenScreen)
 {
     // Front to back; the button lies in front of every picture and label.
     txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,
@@ -81,7 +82,7 @@ void frmOrkest4::instrument_Click(const Instrument& row)
 // Plays the sample of the code in txtGeluid from its beginning, cutting off the one that sounds.
 void frmOrkest4::SpeelGeluid()
 {
-    MediaPlayer& player = *frmStart::find()->MediaPlayer2;
+    MediaPlayer& player = samplePlayer();
     player.Stop();
     player.setPlayCount(1);
     const Instrument* chosen = nullptr;
@@ -98,12 +99,10 @@ void frmOrkest4::SpeelGeluid()
 
 void frmOrkest4::cmdEinde_Click()
 {
-    frmStart* start = frmStart::find();
-    start->eenForm = start;
-    start->eenForm->showScreen();
+    showStartScreenAgain();
     // The sample stops before the background music comes back.
-    start->MediaPlayer2->Stop();
-    start->MediaPlayer2->setPlayCount(2);
+    samplePlayer().Stop();
+    samplePlayer().setPlayCount(2);
     Muziek::switchBackgroundTrack();
     closeScreen();
 }

@@ -1,7 +1,7 @@
 #include "lesson/frmOrkest4a.h"
 
 #include "app/Muziek.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "lesson/frmOrkest4.h"
 
 frmOrkest4a::frmOrkest4a()

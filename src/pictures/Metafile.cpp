@@ -31,15 +31,25 @@ QColor colourRef(std::uint16_t low, std::uint16_t high) { return QColor(low & 0x
 
 QString describe(const QColor& colour) { return colour.name(); }
 
-// The parameters of one record, whose count the reader has checked against the file.
+// The parameters of one record, whose count the reader has checked against the file. A read
+// past the record's words gives 0 and is remembered, so that a case that reads more words than
+// it asked for with need() is told as a problem instead of reading the next record.
 struct Record {
     std::uint16_t function;
     qsizetype offset; // of the record in the file
     const uchar* params;
     qsizetype count; // parameter words
+    mutable qsizetype firstReadPast = -1; // the first word read past the end, if any
 
-    std::int16_t s(qsizetype i) const { return s16At(params + 2 * i); }
-    std::uint16_t u(qsizetype i) const { return u16At(params + 2 * i); }
+    std::int16_t s(qsizetype i) const { return std::int16_t(u(i)); }
+    std::uint16_t u(qsizetype i) const
+    {
+        if (i >= 0 && i < count)
+            return u16At(params + 2 * i);
+        if (firstReadPast < 0)
+            firstReadPast = i;
+        return 0;
+    }
     QColor colour(qsizetype i) const { return colourRef(u(i), u(i + 1)); }
     // Four words in the order bottom, right, top, left.
     Corners corners(qsizetype i) const { return {s(i + 3), s(i + 2), s(i + 1), s(i)}; }
@@ -255,6 +265,8 @@ private:
             }
             const Record record{function, at, data_ + at + RecordHeaderWords * 2, qsizetype(words) - RecordHeaderWords};
             readRecord(record);
+            if (record.firstReadPast >= 0)
+                readPast(record);
             at += qsizetype(words) * 2;
         }
     }
@@ -714,6 +726,18 @@ private:
             return true;
         tooShort(r, QStringLiteral("%1 parameter words").arg(words));
         return false;
+    }
+
+    // The reader's own fault: a case read a word that it had not asked for.
+    void readPast(const Record& r)
+    {
+        ++out_.readsPastRecords;
+        problem(QStringLiteral("%1 at byte %2 was read at parameter word %3 of %4; the words past its end counted as 0")
+                    .arg(nameOf(r.function))
+                    .arg(r.offset)
+                    .arg(r.firstReadPast)
+                    .arg(r.count));
+        list(r.offset, [&] { return nameOf(r.function) + QStringLiteral(": read past its parameter words"); });
     }
 
     void tooShort(const Record& r, const QString& needs)

@@ -26,6 +26,9 @@ struct Metafile {
     DisplayList drawing;
     // What was wrong with the file but did not keep it from being drawn, one line each.
     QStringList problems;
+    // Records whose reading went past their parameter words (each such word read as 0). Always
+    // 0 unless the reader itself asks too few words of a record before it reads them.
+    int readsPastRecords = 0;
 
     // The frame's size in pixels at 96 pixels per inch, at least 1 x 1.
     QSize naturalSize() const;

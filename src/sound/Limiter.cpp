@@ -20,9 +20,9 @@ Limiter::Limiter(int sampleRate)
 
 void Limiter::process(float* stereo, int frames)
 {
-    frames = std::min(frames, kMaxFrames);
+    const std::size_t count = static_cast<std::size_t>(std::clamp(frames, 0, kMaxFrames));
     // The gain each frame needs to stay under the ceiling.
-    for (int i = 0; i < frames; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         float& left = stereo[2 * i];
         float& right = stereo[2 * i + 1];
         if (!std::isfinite(left) || !std::isfinite(right))
@@ -31,9 +31,9 @@ void Limiter::process(float* stereo, int frames)
         gains_[i] = peak > kCeiling ? kCeiling / peak : 1.0f;
     }
     // Looking ahead within the call: the gain slides down to a peak instead of jumping at it.
-    for (int i = frames - 2; i >= 0; --i)
-        gains_[i] = std::min(gains_[i], gains_[i + 1] + attackStep_);
-    for (int i = 0; i < frames; ++i) {
+    for (std::size_t i = count; i-- > 1;)
+        gains_[i - 1] = std::min(gains_[i - 1], gains_[i] + attackStep_);
+    for (std::size_t i = 0; i < count; ++i) {
         if (gain_ < 1.0) {
             gain_ += (1.0 - gain_) * release_;
             if (gain_ > 0.9999) // a thousandth of a decibel: back to untouched

@@ -5,12 +5,13 @@
 
 namespace sound {
 
-// What one sound file may cost. A file is prepared whole before it plays (a sample decoded into
-// memory, a MIDI file read into its events), so these bound the memory and the time that any
-// file, however large or however its header lies, can take from the program. The program's own
-// samples last about ten seconds and its tracks a minute or two; these leave room for far more.
+// What one sound file may cost. A sample is decoded piece by piece as it plays, holding one piece
+// at a time; a MIDI file is read whole into its events before it plays. These bound the memory
+// and the time that any file, however large or however its header lies, can take from the
+// program. The program's own samples last about ten seconds and its tracks a minute or two;
+// these leave room for far more.
 
-// A sample (MP3 or WAV) lasts at most this long: 42 MB of float stereo at 44.1 kHz.
+// One pass of a sample (MP3 or WAV) lasts at most this long; the rest of the file is not played.
 constexpr int kMaxSampleSeconds = 120;
 // The sample rates a sample may have. Under 4 kHz a file holds nothing worth hearing, and a
 // header that lies about its rate would make minutes of sound of every second of the file;

@@ -25,8 +25,8 @@ public:
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
     // The next Play plays this file (.mid, .mp3 or .wav) from its beginning; any sound of
-    // this instance ends now and the instance is stopped. The file is prepared (decoded, or
-    // its instruments read) on the engine's loader thread, so this returns at once.
+    // this instance ends now and the instance is stopped. The file is prepared (its first piece
+    // decoded, or its instruments read) on the engine's loader thread, so this returns at once.
     virtual void setFileName(const QString& path);
 
     // How many times in a row, without a gap, one Play plays the file; 0 plays it until Stop.

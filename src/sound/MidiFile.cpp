@@ -138,7 +138,7 @@ std::uint64_t readTrack(ByteReader track, std::vector<TimedEvent>& events, std::
             if (type == 0x2F)
                 return tick;
             if (type == 0x51 && data.remaining() == 3) {
-                const std::uint32_t micros = data.u8() << 16 | data.u16();
+                const std::uint32_t micros = std::uint32_t{data.u8()} << 16 | data.u16();
                 if (micros > 0)
                     tempi.push_back({tick, micros});
             }

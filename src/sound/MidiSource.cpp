@@ -41,10 +41,11 @@ SoundSource::Rendered MidiSource::renderPass(float* stereo, int frames)
         if (frame_ >= sequence_.passFrames || written == frames)
             break;
         const std::uint64_t until = nextEvent_ < events.size() ? events[nextEvent_].frame : sequence_.passFrames;
-        const int count = static_cast<int>(std::min<std::uint64_t>(until - frame_, frames - written));
+        const auto wanted = static_cast<std::uint64_t>(frames - written); // written < frames here
+        const int count = static_cast<int>(std::min(until - frame_, wanted));
         synth_->render(stereo + 2 * written, count);
         written += count;
-        frame_ += count;
+        frame_ += static_cast<std::uint64_t>(count);
     }
     return {written, frame_ >= sequence_.passFrames};
 }

@@ -41,11 +41,11 @@ std::unique_ptr<MidiSynth> MidiSynth::create(int sampleRate, QString& error)
         delete_fluid_settings(settings);
         return nullptr;
     }
-    return std::unique_ptr<MidiSynth>(new MidiSynth(std::move(font), settings, synth, id));
+    return std::unique_ptr<MidiSynth>(new MidiSynth(std::move(font), settings, synth));
 }
 
-MidiSynth::MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId)
-    : font_(std::move(font)), settings_(settings), synth_(synth), fontId_(fontId)
+MidiSynth::MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth)
+    : font_(std::move(font)), settings_(settings), synth_(synth)
 {
 }
 
@@ -66,13 +66,13 @@ void MidiSynth::chooseDefaultInstruments(MidiSequence& sequence)
     std::array<bool, kChannels> chosen{};
     std::vector<MidiEvent> defaults;
     for (const MidiEvent& event : sequence.events) {
-        const int channel = event.status & 0x0F;
-        const int kind = event.status & 0xF0;
+        const std::size_t channel = event.status & 0x0Fu;
+        const unsigned kind = event.status & 0xF0u;
         if (kind == 0xC0)
             chosen[channel] = true;
         else if (kind == 0x90 && event.data2 > 0 && !chosen[channel]) {
             chosen[channel] = true;
-            defaults.push_back(MidiEvent{0, static_cast<std::uint8_t>(0xC0 | channel), 0, 0});
+            defaults.push_back(MidiEvent{0, static_cast<std::uint8_t>(0xC0u | channel), 0, 0});
         }
     }
     sequence.events.insert(sequence.events.begin(), defaults.begin(), defaults.end());
@@ -146,7 +146,7 @@ void MidiSynth::restart()
     resetChannels();
     // The synth renders in blocks; what it rendered before the silence and has not handed
     // out yet is dropped, so that the next sound starts clean.
-    const int block = fluid_synth_get_internal_bufsize(synth_);
+    const auto block = static_cast<std::uint64_t>(std::max(1, fluid_synth_get_internal_bufsize(synth_)));
     int buffered = static_cast<int>((block - framesRendered_ % block) % block);
     float dropped[2 * 64];
     while (buffered > 0) {
@@ -186,8 +186,10 @@ void MidiSynth::send(const MidiEvent& event)
 
 void MidiSynth::render(float* stereo, int frames)
 {
+    if (frames <= 0)
+        return;
     fluid_synth_write_float(synth_, frames, stereo, 0, 2, stereo, 1, 2);
-    framesRendered_ += frames;
+    framesRendered_ += static_cast<std::uint64_t>(frames);
 }
 
 bool MidiSynth::ringing()

@@ -11,9 +11,10 @@ constexpr int kHeadFrames = 4096;
 
 } // namespace
 
-std::unique_ptr<SampleSource> SampleSource::open(const QString& path, SoundKind kind, int sampleRate, QString& error)
+std::unique_ptr<SampleSource> SampleSource::open(const SoundFile& file, const QByteArray& fileHead, int sampleRate,
+                                                 QString& error)
 {
-    std::unique_ptr<SampleDecoder> decoder = SampleDecoder::open(path, kind, sampleRate, error);
+    std::unique_ptr<SampleDecoder> decoder = SampleDecoder::open(file, fileHead, sampleRate, error);
     if (!decoder)
         return nullptr;
     std::vector<float> head(2 * kHeadFrames);
@@ -28,7 +29,7 @@ std::unique_ptr<SampleSource> SampleSource::open(const QString& path, SoundKind 
     }
     head.resize(2 * static_cast<std::size_t>(frames));
     const std::int64_t maxFrames = static_cast<std::int64_t>(kMaxSampleSeconds) * sampleRate;
-    return std::unique_ptr<SampleSource>(new SampleSource(path, std::move(decoder), std::move(head), maxFrames));
+    return std::unique_ptr<SampleSource>(new SampleSource(file.path, std::move(decoder), std::move(head), maxFrames));
 }
 
 SampleSource::SampleSource(const QString& path, std::unique_ptr<SampleDecoder> decoder, std::vector<float> head,
@@ -68,10 +69,12 @@ SoundSource::Rendered SampleSource::renderPass(float* stereo, int frames)
 {
     if (failed_)
         return {0, true};
-    const int wanted = static_cast<int>(std::min<std::int64_t>(frames, maxFrames_ - passFrames_));
-    int written = static_cast<int>(std::min<std::size_t>(wanted, head_.size() / 2 - headPos_));
-    std::copy_n(head_.begin() + 2 * headPos_, 2 * written, stereo);
-    headPos_ += written;
+    // Neither is negative: a pass ends once it reaches maxFrames_.
+    const int wanted = static_cast<int>(std::min<std::int64_t>(std::max(frames, 0), maxFrames_ - passFrames_));
+    const std::size_t fromHead = std::min(static_cast<std::size_t>(wanted), head_.size() / 2 - headPos_);
+    std::copy_n(head_.data() + 2 * headPos_, 2 * fromHead, stereo);
+    headPos_ += fromHead;
+    int written = static_cast<int>(fromHead);
     if (written < wanted) {
         const int decoded = decoder_->read(stereo + 2 * written, wanted - written);
         if (decoded < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "sound/SampleFile.h"
+#include "sound/FileKind.h"
+#include "sound/SampleDecoder.h"
 #include "sound/SoundSource.h"
 
 #include <QString>
@@ -15,9 +16,10 @@ namespace sound {
 // lasts at most kMaxSampleSeconds; a file found broken part way through ends its pass there.
 class SampleSource final : public SoundSource {
 public:
-    // Opens the file and decodes its first piece. Nothing, and why in `error`, when the file
-    // cannot be played or has no sound at its beginning.
-    static std::unique_ptr<SampleSource> open(const QString& path, SoundKind kind, int sampleRate, QString& error);
+    // Opens the file, whose first bytes are `head`, and decodes its first piece. Nothing, and why
+    // in `error`, when the file cannot be played or has no sound at its beginning.
+    static std::unique_ptr<SampleSource> open(const SoundFile& file, const QByteArray& head, int sampleRate,
+                                              QString& error);
 
     void restart() override;
     void rewind() override;

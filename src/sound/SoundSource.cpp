@@ -1,25 +1,22 @@
 #include "sound/SoundSource.h"
 
-#include "core/DataPaths.h"
 #include "sound/MidiSource.h"
-#include "sound/SampleFile.h"
 #include "sound/SampleSource.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace sound {
 namespace {
 
-std::unique_ptr<SoundSource> openMidiFile(const QString& path, int sampleRate, std::shared_ptr<MidiSynth>& synth,
+std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                           QString& error, const Cancelled& cancelled)
 {
-    QFile file(path);
+    QFile file(found.path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
         return nullptr;
     }
+    // Read whole, so that its first bytes need no reading of their own.
     const QByteArray bytes = file.read(kMaxMidiFileBytes + 1);
     if (bytes.size() > kMaxMidiFileBytes) {
         error = QStringLiteral("it is larger than the %1 MB a MIDI file may be").arg(kMaxMidiFileBytes >> 20);
@@ -27,10 +24,7 @@ std::unique_ptr<SoundSource> openMidiFile(const QString& path, int sampleRate, s
     }
     std::optional<MidiSequence> sequence = parseMidiFile(bytes, sampleRate, error);
     if (!sequence) {
-        if (bytes.isEmpty())
-            error = QStringLiteral("the file is empty");
-        else if (const QString content = describeContent(bytes.left(16)); !content.isEmpty() && !bytes.startsWith("MThd"))
-            error = QStringLiteral("%1 under a .%2 name").arg(content, QFileInfo(path).suffix());
+        error = refusalAfterOpening(found, bytes.left(kContentHeadBytes), error);
         return nullptr;
     }
     if (!synth)
@@ -56,33 +50,12 @@ std::unique_ptr<SoundSource> openMidiFile(const QString& path, int sampleRate, s
 
 } // namespace
 
-std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
-{
-    const QString file = DataPaths::findFile(path);
-    if (file.isEmpty()) {
-        const QFileInfo there(QDir::fromNativeSeparators(path));
-        if (there.isDir())
-            error = QStringLiteral("it is a folder, not a file");
-        else if (there.exists())
-            error = QStringLiteral("it is not a plain file (a device or a pipe)");
-        else
-            error = QStringLiteral("no such file");
-        return std::nullopt;
-    }
-    const SoundKind kind = soundKindOf(file);
-    if (kind == SoundKind::Unknown) {
-        error = QStringLiteral("not a .mid, .mp3 or .wav file");
-        return std::nullopt;
-    }
-    return SoundFile{file, kind};
-}
-
 std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                            QString& error, const Cancelled& cancelled)
 {
     if (file.kind == SoundKind::Midi)
-        return openMidiFile(file.path, sampleRate, synth, error, cancelled);
-    return SampleSource::open(file.path, file.kind, sampleRate, error);
+        return openMidiFile(file, sampleRate, synth, error, cancelled);
+    return SampleSource::open(file, headOf(file.path), sampleRate, error);
 }
 
 } // namespace sound

@@ -2,7 +2,7 @@
 
 #include "sound/Limits.h"
 #include "sound/MidiSynth.h"
-#include "sound/SampleFile.h"
+#include "sound/FileKind.h"
 
 #include <QString>
 
@@ -34,19 +34,8 @@ public:
     virtual bool holdsInstruments() const { return false; }
 };
 
-// A sound file found on disk, and what kind of sound it holds.
-struct SoundFile {
-    QString path;
-    SoundKind kind;
-};
-
-// Finds the file that `path` names (in any letter case) and tells its kind from its extension.
-// Reads no file, so it is quick enough for the user-interface thread. On failure (no such file,
-// a folder or a device in its place, an extension of no sound kind) returns nothing and says
-// why in `error`.
-std::optional<SoundFile> findSoundFile(const QString& path, QString& error);
-
-// Opens a found file for playing at `sampleRate`: a sample is decoded as it plays (its first piece
+// Opens a found file for playing at `sampleRate`. Its first bytes are read once, and decide with
+// its kind whether it is what its name says; then a sample is decoded as it plays (its first piece
 // now), a MIDI file is played on `synth`, which is made when it is first needed, with its
 // instruments read now. A MIDI file can take a quarter of a second; it stops early once
 // `cancelled` says so. The synth must not be rendering meanwhile. On failure returns nothing and says why in `error`.

@@ -37,7 +37,7 @@ QString ownCopy(const QString& text)
 
 // What a voice shares with the jobs that prepare its files.
 struct Voice::Preparation {
-    Preparation(Mixer& mixer, Loader& loader, Voice* voice) : mixer(mixer), loader(loader), voice(voice) {}
+    Preparation(Mixer& toMixer, Loader& onLoader, Voice* forVoice) : mixer(toMixer), loader(onLoader), voice(forVoice) {}
 
     Mixer& mixer;
     Loader& loader;
@@ -86,7 +86,7 @@ void Voice::retireLater(std::shared_ptr<Stream> stream)
 void Voice::load(const QString& path)
 {
     file_ = path;
-    reopen_.clear();
+    reopenAtPlay_ = false;
     QString error;
     const std::optional<SoundFile> file = findSoundFile(path, error);
     std::shared_ptr<Stream> previous;
@@ -195,8 +195,8 @@ void Voice::setPlayCount(int count)
 
 void Voice::play()
 {
-    if (!reopen_.isEmpty())
-        load(QString(reopen_));
+    if (reopenAtPlay_)
+        load(QString(file_));
     {
         const auto lock = mixer_.lock();
         if (!stream_ && !preparing_)
@@ -226,7 +226,7 @@ void Voice::stop()
         stopLocked();
         if (stream_ && stream_->holdsInstruments() && playCount_ != 0) {
             released = std::move(stream_);
-            reopen_ = file_;
+            reopenAtPlay_ = true;
         }
     }
     retireLater(std::move(released));

@@ -75,7 +75,7 @@ private:
     const float gain_;
     int playCount_;
     QString file_;   // of the last load()
-    QString reopen_; // let go of at stop(), opened again by play()
+    bool reopenAtPlay_ = false; // its sound was let go of at stop(): play() loads file_ again
     // Shared with the jobs on the loader thread, which may outlive the voice.
     const std::shared_ptr<Preparation> preparation_;
 

@@ -1,7 +1,6 @@
 #include "wordlist/WordListTrip.h"
 
-#include "app/frmStart.h"
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "wordlist/frmLijst.h"
 
 void openWordList(Screen& lessonScreen)
@@ -12,7 +11,7 @@ void openWordList(Screen& lessonScreen)
             returnCode = QLatin1String(row.code);
     }
     openScreen(new frmLijst);
-    frmStart::find()->txtLijst->setText(returnCode);
+    setSharedFlag(SharedFlag::txtLijst, returnCode);
     lessonScreen.hideScreen();
 }
 

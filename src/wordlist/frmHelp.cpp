@@ -1,11 +1,12 @@
 #include "wordlist/frmHelp.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
+#include "wordlist/frmLijst.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmHelp::frmHelp()
-    : Screen(QStringLiteral("frmHelp"), Look::Grey,
+    : Screen(QStringLiteral("frmHelp"), Look::GreyScreen,
              QStringLiteral("Hulp bij het gebruik van : OPZOEKEN - MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/wordlist/texts/help.txt")),
@@ -21,8 +22,8 @@ frmHelp::frmHelp()
 
 void frmHelp::cmdEinde_Click()
 {
-    if (frmStart::find()->txtHelp->text() == QLatin1String("1")) {
-        if (Screen* wordList = Screen::find(QStringLiteral("frmLijst")))
+    if (sharedFlag(SharedFlag::txtHelp) == QLatin1String("1")) {
+        if (frmLijst* wordList = Screen::find<frmLijst>())
             wordList->showScreen();
     }
     closeScreen();

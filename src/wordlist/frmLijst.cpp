@@ -1,6 +1,6 @@
 #include "wordlist/frmLijst.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "app/Muziek.h"
 #include "core/Log.h"
 #include "kit/Accessibility.h"
@@ -39,7 +39,7 @@ std::pair<int, int> shortenForDisplay(QStringList& texts, int maxLength)
 } // namespace
 
 frmLijst::frmLijst()
-    : Screen(QStringLiteral("frmLijst"), Look::Green)
+    : Screen(QStringLiteral("frmLijst"), Look::GreenScreen)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
@@ -140,15 +140,14 @@ void frmLijst::cmdMediaPlayer_Click()
 
 void frmLijst::cmdHelp_Click()
 {
-    frmStart* start = frmStart::find();
-    start->eenForm = new frmHelp;
-    start->txtHelp->setText(QStringLiteral("1"));
-    start->eenForm->showScreen();
+    auto* help = new frmHelp;
+    setSharedFlag(SharedFlag::txtHelp, QStringLiteral("1"));
+    openScreen(help);
     hideScreen();
 }
 
 void frmLijst::cmdEinde_Click()
 {
-    showLessonScreenOf(frmStart::find()->txtLijst->text());
+    showLessonScreenOf(sharedFlag(SharedFlag::txtLijst));
     closeScreen();
 }

@@ -79,16 +79,16 @@ void tst_Layout::controlsScaleWithTheWindow()
     const auto onScreen = [start](QWidget* w) { return QRect(w->mapTo(start, QPoint(0, 0)), w->size()); };
 
     QCOMPARE(start->scale(), scale);
-    QCOMPARE(onScreen(start->txtNaam), expected(8280, 2280, 3135, 495));
-    QCOMPARE(onScreen(start->cmdMenu1), expected(8280, 5640, 3135, 735));
-    QCOMPARE(onScreen(start->imgKat), expected(360, 840, 7335, 7215));
+    QCOMPARE(onScreen(control<TextBox>(start, "txtNaam")), expected(8280, 2280, 3135, 495));
+    QCOMPARE(onScreen(control<Button>(start, "cmdMenu1")), expected(8280, 5640, 3135, 735));
+    QCOMPARE(onScreen(control<Picture>(start, "imgKat")), expected(360, 840, 7335, 7215));
     QCOMPARE(onScreen(control<QLabel>(start, "lblReken")), expected(360, 0, 10215, 735));
 
     // Arial 15.75 pt is 21 pixels at 96 dpi and scale 1.
-    QCOMPARE(QFontInfo(start->txtNaam->font()).pixelSize(), static_cast<int>(std::floor(21 * scale)));
-    QCOMPARE(start->txtNaam->font().family(), QString("Arial"));
-    QVERIFY(start->txtNaam->font().bold());
-    QVERIFY(!start->cmdEinde->font().bold());
+    QCOMPARE(QFontInfo(control<TextBox>(start, "txtNaam")->font()).pixelSize(), static_cast<int>(std::floor(21 * scale)));
+    QCOMPARE(control<TextBox>(start, "txtNaam")->font().family(), QString("Arial"));
+    QVERIFY(control<TextBox>(start, "txtNaam")->font().bold());
+    QVERIFY(!control<Button>(start, "cmdEinde")->font().bold());
 }
 
 void tst_Layout::captionsFitTheirBoxes_data()

@@ -102,8 +102,8 @@ void tst_Muziek::startMuziekPlaysOnlyTheTrackStoredUnderItsExactName()
     } else {
         QVERIFY(log_.commands().isEmpty());
     }
-    QVERIFY(start->cmdUit->isVisible() && start->cmdUit->isEnabled());
-    QVERIFY(!start->cmdAan->isVisible() && !start->cmdAan->isEnabled());
+    QVERIFY(control<Button>(start, "cmdUit")->isVisible() && control<Button>(start, "cmdUit")->isEnabled());
+    QVERIFY(!control<Button>(start, "cmdAan")->isVisible() && !control<Button>(start, "cmdAan")->isEnabled());
 }
 
 void tst_Muziek::uitThenAanStopsAndStartsTheMusic_data()
@@ -124,10 +124,10 @@ void tst_Muziek::uitThenAanStopsAndStartsTheMusic()
     if (withAccessKeys)
         pressAlt(start, 'u');
     else
-        click(start->cmdUit);
+        click(control<Button>(start, "cmdUit"));
     QTRY_COMPARE(start->txtMuziek->text(), QString("2"));
-    QVERIFY(!start->cmdUit->isVisible() && !start->cmdUit->isEnabled());
-    QVERIFY(start->cmdAan->isVisible() && start->cmdAan->isEnabled());
+    QVERIFY(!control<Button>(start, "cmdUit")->isVisible() && !control<Button>(start, "cmdUit")->isEnabled());
+    QVERIFY(control<Button>(start, "cmdAan")->isVisible() && control<Button>(start, "cmdAan")->isEnabled());
     QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Stop"});
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
 
@@ -135,10 +135,10 @@ void tst_Muziek::uitThenAanStopsAndStartsTheMusic()
     if (withAccessKeys)
         pressAlt(start, 'a');
     else
-        click(start->cmdAan);
+        click(control<Button>(start, "cmdAan"));
     QTRY_COMPARE(start->txtMuziek->text(), QString("1"));
-    QVERIFY(start->cmdUit->isVisible() && start->cmdUit->isEnabled());
-    QVERIFY(!start->cmdAan->isVisible() && !start->cmdAan->isEnabled());
+    QVERIFY(control<Button>(start, "cmdUit")->isVisible() && control<Button>(start, "cmdUit")->isEnabled());
+    QVERIFY(!control<Button>(start, "cmdAan")->isVisible() && !control<Button>(start, "cmdAan")->isEnabled());
     QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
     QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
 }
@@ -147,12 +147,12 @@ void tst_Muziek::buttonsStillSwapWhenTheFirstTrackIsMissing()
 {
     data_->remove("Geluid/radetsky.mid");
     auto* start = showStartScreen();
-    click(start->cmdUit);
+    click(control<Button>(start, "cmdUit"));
     QCOMPARE(start->txtMuziek->text(), QString("2"));
-    QVERIFY(start->cmdAan->isVisible());
-    click(start->cmdAan);
+    QVERIFY(control<Button>(start, "cmdAan")->isVisible());
+    click(control<Button>(start, "cmdAan"));
     QCOMPARE(start->txtMuziek->text(), QString("1"));
-    QVERIFY(start->cmdUit->isVisible());
+    QVERIFY(control<Button>(start, "cmdUit")->isVisible());
     // Play on a player that has no file stays silent.
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
 }
@@ -168,7 +168,7 @@ void tst_Muziek::backgroundMusicPlaysOnUntilStopped()
     QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
     QTest::qWait(2500);
     QCOMPARE(start->MediaPlayer1->PlayState(), 2);
-    click(start->cmdUit);
+    click(control<Button>(start, "cmdUit"));
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
 }
 

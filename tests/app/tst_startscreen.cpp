@@ -66,26 +66,26 @@ void tst_StartScreen::cleanup()
 void tst_StartScreen::answerStoppen(int answer, MessageBoxAnswer* seen)
 {
     answerNextMessageBox(answer, seen);
-    click(start_->cmdEinde);
+    click(control<Button>(start_, "cmdEinde"));
 }
 
 void tst_StartScreen::nameBoxTakesFifteenCharactersBlanksIncluded()
 {
-    start_->txtNaam->setFocus();
-    QTest::keyClicks(start_->txtNaam, "  Anneleen Van den Broeck  ");
-    QCOMPARE(start_->txtNaam->text(), QString("  Anneleen Van "));
-    QCOMPARE(start_->txtNaam->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    control<TextBox>(start_, "txtNaam")->setFocus();
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "  Anneleen Van den Broeck  ");
+    QCOMPARE(control<TextBox>(start_, "txtNaam")->text(), QString("  Anneleen Van "));
+    QCOMPARE(control<TextBox>(start_, "txtNaam")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
 void tst_StartScreen::tabKeepsTheFocusInTheNameBox()
 {
-    start_->txtNaam->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start_->txtNaam));
+    control<TextBox>(start_, "txtNaam")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<TextBox>(start_, "txtNaam")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start_->txtNaam));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<TextBox>(start_, "txtNaam")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start_->txtNaam));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<TextBox>(start_, "txtNaam")));
 }
 
 void tst_StartScreen::catPictureIsReadFromTheProgramFolder()
@@ -98,21 +98,21 @@ void tst_StartScreen::catPictureIsReadFromTheProgramFolder()
 
     closeAllScreens();
     start_ = showStartScreen();
-    QCOMPARE(start_->imgKat->picture().naturalSize(), QSize(2, 2));
+    QCOMPARE(control<Picture>(start_, "imgKat")->picture().naturalSize(), QSize(2, 2));
 }
 
 void tst_StartScreen::missingCatPictureLeavesItsPlaceEmpty()
 {
     // No Beeld/kat1.gif beside the test program: the place stays empty, everything else works.
-    QVERIFY(!start_->imgKat->hasPicture());
-    QVERIFY(start_->imgKat->isVisible());
+    QVERIFY(!control<Picture>(start_, "imgKat")->hasPicture());
+    QVERIFY(control<Picture>(start_, "imgKat")->isVisible());
     QCOMPARE(start_->txtMuziek->text(), QString("1"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void tst_StartScreen::stoppenNoChangesNothing()
 {
-    QTest::keyClicks(start_->txtNaam, "Lotte");
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "Lotte");
     MessageBoxAnswer seen;
     answerStoppen(QMessageBox::No, &seen);
 
@@ -121,7 +121,7 @@ void tst_StartScreen::stoppenNoChangesNothing()
     QCOMPARE(seen.title, QString("Spijtig - berichtje"));
     QCOMPARE(seen.buttons.size(), 2);
     QCOMPARE(visibleScreens(), QStringList{"frmStart"});
-    QCOMPARE(start_->txtNaam->text(), QString("Lotte"));
+    QCOMPARE(control<TextBox>(start_, "txtNaam")->text(), QString("Lotte"));
     QCOMPARE(start_->txtMuziek->text(), QString("1"));
     QVERIFY(!Screen::find("frmEinde"));
     QVERIFY(log_.commands().isEmpty());
@@ -164,7 +164,7 @@ void tst_StartScreen::farewellShowsTheName()
     QFETCH(QString, typed);
     QFETCH(int, answer);
     QFETCH(QString, shown);
-    QTest::keyClicks(start_->txtNaam, typed);
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), typed);
     QPointer<frmStart> start = start_;
 
     answerStoppen(answer);
@@ -181,7 +181,7 @@ void tst_StartScreen::farewellShowsTheName()
 
 void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
 {
-    QTest::keyClicks(start_->txtNaam, "Noor");
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "Noor");
     QElapsedTimer clock;
     clock.start();
     pressAlt(start_, 's');
@@ -236,11 +236,11 @@ void tst_StartScreen::clickArrivingAsTheStopQuestionIsAnsweredDoesNothing()
             return;
         poll.stop();
         box->button(QMessageBox::No)->click();
-        start_->cmdInfo->click();
+        control<Button>(start_, "cmdInfo")->click();
         answered = true;
     });
     poll.start(10);
-    click(start_->cmdEinde);
+    click(control<Button>(start_, "cmdEinde"));
     QVERIFY(answered);
     QTest::qWait(100);
     QCOMPARE(visibleScreens(), QStringList{"frmStart"});

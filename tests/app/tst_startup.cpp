@@ -116,7 +116,7 @@ void tst_Startup::verderShowsTheStartScreenWithTheCursorInTheNameBox()
 
     QTRY_COMPARE(visibleScreens(), QStringList{"frmStart"});
     auto* start = frmStart::find();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(start->txtNaam));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(control<TextBox>(start, "txtNaam")));
     QVERIFY(!Screen::find("frmInleiding"));
     QVERIFY(start->isMaximized());
     // The load step ran once, at the splash's timer: the music was started once.

@@ -2,7 +2,7 @@
 // program's own decoders, sounding, of the right length, and (for MIDI) using the General
 // MIDI programs of the instruments that play them.
 
-#include "sound/AudioFile.h"
+#include "sound/whole/WholeFile.h"
 
 #include <QFile>
 #include <QtTest>

@@ -314,7 +314,7 @@ void tst_Accessibility::hiddenFlagsAreNotShownAtAll()
 
 void tst_Accessibility::nameBoxIsLabelledByItsQuestion()
 {
-    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(start_->txtNaam);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(control<TextBox>(start_, "txtNaam"));
     const auto labels = box->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->object()->objectName(), QString("lblNaam"));
@@ -367,7 +367,7 @@ void tst_Accessibility::decorationsOfferNoAction()
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control<Picture>(orkest, name));
         QVERIFY(iface->actionInterface()->actionNames().isEmpty());
     }
-    QAccessibleInterface* cat = QAccessible::queryAccessibleInterface(start_->imgKat);
+    QAccessibleInterface* cat = QAccessible::queryAccessibleInterface(control<Picture>(start_, "imgKat"));
     QVERIFY(cat->actionInterface()->actionNames().isEmpty());
     log_.clear();
     cat->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -224,7 +224,7 @@ void tst_InfoScreens::focusAndTabOrder()
 
 void tst_InfoScreens::objectivesReturnToTheInformationScreenAsItWasLeft()
 {
-    click(start_->cmdInfo);
+    click(control<Button>(start_, "cmdInfo"));
     auto* info = static_cast<frmInfo*>(Screen::find("frmInfo"));
     QVERIFY(QTest::qWaitForWindowActive(info));
 
@@ -260,7 +260,7 @@ void tst_InfoScreens::objectivesReturnToTheInformationScreenAsItWasLeft()
 
 void tst_InfoScreens::roundTripLeavesOnlyTheStartScreen()
 {
-    click(start_->cmdInfo);
+    click(control<Button>(start_, "cmdInfo"));
     QPointer<Screen> info = Screen::find("frmInfo");
     click(control<Button>(info, "Command1"));
     QPointer<Screen> objectives = Screen::find("frmInfo2");
@@ -277,9 +277,9 @@ void tst_InfoScreens::roundTripLeavesOnlyTheStartScreen()
 
 void tst_InfoScreens::startScreenIsKeptAsItWasLeft()
 {
-    start_->txtNaam->setFocus();
-    QTest::keyClicks(start_->txtNaam, "Fien");
-    click(start_->cmdUit);
+    control<TextBox>(start_, "txtNaam")->setFocus();
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "Fien");
+    click(control<Button>(start_, "cmdUit"));
     log_.clear();
 
     clickThrough({"frmStart.cmdInfo", "frmInfo.Command1", "frmInfo2.cmdEinde", "frmInfo.cmdEinde"});
@@ -288,10 +288,10 @@ void tst_InfoScreens::startScreenIsKeptAsItWasLeft()
     QTRY_COMPARE(visibleScreens(), QStringList{"frmStart"});
 
     QCOMPARE(Screen::find("frmStart"), start_);
-    QCOMPARE(start_->txtNaam->text(), QString("Fien"));
+    QCOMPARE(control<TextBox>(start_, "txtNaam")->text(), QString("Fien"));
     QCOMPARE(start_->txtMuziek->text(), QString("2"));
-    QVERIFY(start_->cmdAan->isVisible() && start_->cmdAan->isEnabled());
-    QVERIFY(!start_->cmdUit->isVisible());
+    QVERIFY(control<Button>(start_, "cmdAan")->isVisible() && control<Button>(start_, "cmdAan")->isEnabled());
+    QVERIFY(!control<Button>(start_, "cmdUit")->isVisible());
     // The information screens leave the music alone.
     QCOMPARE(log_.commands(), QStringList{});
 }
@@ -408,7 +408,7 @@ void tst_InfoScreens::closeRequestsAndEscapeChangeNothing()
 
 void tst_InfoScreens::agreementLook()
 {
-    click(start_->cmdVeldano);
+    click(control<Button>(start_, "cmdVeldano"));
     auto* agreement = static_cast<frmGebruik*>(Screen::find("frmGebruik"));
     QVERIFY(QTest::qWaitForWindowActive(agreement));
     QCOMPARE(agreement->windowTitle(), QString("VELDANO - Uw partner in educatieve software"));

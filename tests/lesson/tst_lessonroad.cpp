@@ -55,7 +55,7 @@ void tst_LessonRoad::cleanup()
 
 Screen* tst_LessonRoad::startLesson()
 {
-    click(start_->cmdMenu1);
+    click(control<Button>(start_, "cmdMenu1"));
     Screen* first = Screen::find("frmOrkest1");
     if (!first)
         return nullptr;
@@ -105,7 +105,7 @@ QStringList tst_LessonRoad::withPaths(QStringList calls) const
 
 void tst_LessonRoad::lessonRunsForwardWithTheStartScreenHidden()
 {
-    QTest::keyClicks(start_->txtNaam, "Lotte");
+    QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "Lotte");
     Screen* screen = startLesson();
     QVERIFY(screen);
     QCOMPARE(log_.commands(), (QStringList{"MediaPlayer1.FileName " + path("\\Geluid\\ballet.mid"), "MediaPlayer1.Play"}));
@@ -135,7 +135,7 @@ void tst_LessonRoad::lessonRunsForwardWithTheStartScreenHidden()
                                            "MediaPlayer1.FileName " + path("\\Geluid\\ballet.mid"), "MediaPlayer1.Play"}));
     QTRY_VERIFY(leaving.isNull());
     // The start screen was only hidden: the name is still there.
-    QCOMPARE(start_->txtNaam->text(), QString("Lotte"));
+    QCOMPARE(control<TextBox>(start_, "txtNaam")->text(), QString("Lotte"));
 }
 
 // The calls on the background player at the four moments where the road touches the music:
@@ -187,7 +187,7 @@ void tst_LessonRoad::backgroundMusicAlongTheRoad()
     QFETCH(bool, soundsAtTheEnd);
 
     if (musicOff)
-        click(start_->cmdUit);
+        click(control<Button>(start_, "cmdUit"));
     QCOMPARE(start_->txtMuziek->text(), QString(musicOff ? "2" : "1"));
     log_.clear();
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
 

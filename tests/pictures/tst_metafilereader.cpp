@@ -38,6 +38,7 @@ private slots:
     void frameAndNaturalSize();
     void readsAMetafileWrittenByteByByte();
     void listsEveryRecord();
+    void readsNoRecordPastItsWords();
 };
 
 void tst_MetafileReader::readsOrReportsEachFault_data()
@@ -296,6 +297,32 @@ void tst_MetafileReader::listsEveryRecord()
     for (int i = 0; i < names.size(); ++i)
         QVERIFY2(listing[i].trimmed().section("  ", 1).startsWith(names[i]), qPrintable(listing[i]));
     QVERIFY(listing[4].contains("text is not drawn"));
+}
+
+// Every record the reader knows, with every number of parameter words up to more than any
+// case uses: each case asks for the words it reads before it reads them, so no reading runs
+// past a record (a case that asks too few would read the next record's words).
+void tst_MetafileReader::readsNoRecordPastItsWords()
+{
+    int kinds = 0;
+    for (int function = 0; function <= 0xFFFF; ++function) {
+        if (!recordName(std::uint16_t(function)) || function == META_EOF)
+            continue;
+        ++kinds;
+        for (int words = 0; words <= 12; ++words) {
+            // Word values of 1: one point, one polygon of one point, object slot 1.
+            const QList<int> params(words, 1);
+            const QByteArray bytes = square().createBrush(BS_SOLID, Qt::red).createPen(PS_SOLID, 0, Qt::red)
+                                         .record(std::uint16_t(function), params).polygon(triangle).bytes();
+            QString error;
+            const auto metafile = readMetafile(bytes, error);
+            QVERIFY2(metafile, qPrintable(error));
+            QVERIFY2(metafile->readsPastRecords == 0,
+                     qPrintable(QStringLiteral("%1 with %2 words: ").arg(recordName(std::uint16_t(function))).arg(words)
+                                + metafile->problems.join(QLatin1String("; "))));
+        }
+    }
+    QVERIFY(kinds > 60);
 }
 
 QTEST_APPLESS_MAIN(tst_MetafileReader)

@@ -1,12 +1,14 @@
 #include "SoundFixtures.h"
-#include "sound/AudioFile.h"
+#include "sound/whole/WholeFile.h"
 #include "sound/MidiFile.h"
-#include "sound/SampleFile.h"
+#include "sound/SampleDecoder.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sndfile.h>
 
 using fixtures::MidiTrack;
 
@@ -157,8 +159,10 @@ private slots:
         const QString path = dir_.filePath(name);
         fixtures::writeBytes(path, bytes);
         QString error;
-        const auto decoder = sound::SampleDecoder::open(path, sound::SoundKind::Wav, kRate, error);
-        QVERIFY2(decoder && decoder->declaredFrames() > 500'000'000, "the header claims the length it was given");
+        SF_INFO info{};
+        SNDFILE* claims = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        QVERIFY2(claims && info.frames > 500'000'000, "the header claims the length it was given");
+        sf_close(claims);
 
         const std::optional<std::vector<float>> decoded = decodeWholeFile(path, kRate);
         QVERIFY(decoded);
@@ -186,7 +190,7 @@ private slots:
         QVERIFY(whole);
 
         QString error;
-        const std::unique_ptr<sound::SampleDecoder> decoder = sound::SampleDecoder::open(path, sound::SoundKind::Wav, kRate, error);
+        const std::unique_ptr<sound::SampleDecoder> decoder = sound::SampleDecoder::open({path, sound::SoundKind::Wav}, sound::headOf(path), kRate, error);
         QVERIFY2(decoder, qPrintable(error));
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<float> pieces;

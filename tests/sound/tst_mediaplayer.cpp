@@ -1,6 +1,6 @@
 #include "SoundFixtures.h"
 #include "sound/AudioEngine.h"
-#include "sound/AudioFile.h"
+#include "sound/whole/WholeFile.h"
 #include "sound/MediaPlayer.h"
 
 #include <QElapsedTimer>

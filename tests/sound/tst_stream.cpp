@@ -270,7 +270,7 @@ private slots:
         const std::vector<float> written = fixtures::sine(frames, 2, kRate, 440, 0.5f);
         fixtures::writeFloatWav(path, written, 2, kRate);
         QString error;
-        std::unique_ptr<sound::SampleSource> sample = sound::SampleSource::open(path, sound::SoundKind::Wav, kRate, error);
+        std::unique_ptr<sound::SampleSource> sample = sound::SampleSource::open({path, sound::SoundKind::Wav}, sound::headOf(path), kRate, error);
         QVERIFY2(sample, qPrintable(error));
         Stream stream(std::move(sample));
         stream.fill();

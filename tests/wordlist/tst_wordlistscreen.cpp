@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/OpenScreen.h"
+#include "app/Hub.h"
 #include "app/frmStart.h"
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
@@ -63,7 +63,7 @@ QByteArray shippedWordList()
 class LessonScreen : public Screen {
 public:
     explicit LessonScreen(const QString& name)
-        : Screen(name, Look::Green)
+        : Screen(name, Look::GreenScreen)
     {
         QString text;
         for (int line = 1; line <= 80; ++line)
@@ -727,7 +727,7 @@ void tst_WordListScreen::musicButtonWithTheFlagOnStopsAndStarts()
 
 void tst_WordListScreen::musicButtonWithTheFlagOffLeavesTheMusicOff()
 {
-    click(start_->cmdUit);
+    click(control<Button>(start_, "cmdUit"));
     QCOMPARE(start_->txtMuziek->text(), QString("2"));
     QVERIFY(openFrom());
     log_.clear();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class MediaPlayer;
+class Screen;
+
+// What the screens outside the start screen use of it. The start screen is the hub of the
+// program: it holds eenForm, the shared flags and the two players, and the other screens reach
+// them only through these calls.
+
+// Opens a screen: the start screen's eenForm names it, and it is shown through eenForm.
+// Before the start screen exists (the splash and the introduction), the screen is just shown.
+void openScreen(Screen* screen);
+
+// Shows a hidden screen again through eenForm, which names it from now on.
+void showAgain(Screen* screen);
+// Shows the start screen again through eenForm.
+void showStartScreenAgain();
+// Shows the start screen again without naming it in eenForm.
+void showStartScreenLeavingEenForm();
+
+// The shared flags that the screens write and read: short texts compared exactly, never cleared.
+enum class SharedFlag {
+    txtLijst,  // the lesson screen that opened the word list, "33" to "37"
+    txtHelp,   // "1": help was opened from the word list
+    txtInfo,   // "1": the information screen was opened from the start screen
+};
+QString sharedFlag(SharedFlag flag);
+void setSharedFlag(SharedFlag flag, const QString& text);
+
+// The player of the orchestra screen's samples.
+MediaPlayer& samplePlayer();
