@@ -8,8 +8,8 @@ class QProcessEnvironment;
 // The program as a whole: its title, its language, and its end.
 namespace Program {
 
-// The name of the program's menu entry (org.example.Rozuvururi.desktop) without its ending.
-inline const QString DesktopFileName = QStringLiteral("org.example.Rozuvururi");
+// The name of the program's menu entry (org.example.rozuvururi.desktop) without its ending.
+inline const QString DesktopFileName = QStringLiteral("org.example.rozuvururi");
 
 // Where the program's windows go. Qt's Wayland plugin can neither place a window (the splash
 // would not be centred, nor a message box over its screen) nor leave out the window buttons it

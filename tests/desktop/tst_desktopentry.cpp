@@ -29,7 +29,7 @@ QString read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-const QString EntryPath = QStringLiteral(ROZ_SOURCE_DIR "/packaging/org.example.Rozuvururi.desktop");
+const QString EntryPath = QStringLiteral(ROZ_SOURCE_DIR "/packaging/org.example.rozuvururi.desktop");
 
 } // namespace
 
@@ -58,12 +58,12 @@ void tst_DesktopEntry::menuEntryStartsTheCommandWithTheProgramsIcon()
     QCOMPARE(entry.value("Exec"), QString(ROZ_LAUNCHER_NAME));
     QCOMPARE(entry.value("Icon"), Program::DesktopFileName);
     QCOMPARE(entry.value("Name"), QString("Rozuvururi"));
-    QCOMPARE(entry.value("Categories"), QString("Education;Music;KidsGame;"));
+    QCOMPARE(entry.value("Categories"), QString("Education;Music;"));
 }
 
 void tst_DesktopEntry::softwareCentreEntryLaunchesTheMenuEntry()
 {
-    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.Rozuvururi.metainfo.xml"));
+    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.rozuvururi.metainfo.xml"));
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(Program::DesktopFileName)));
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1</launchable>").arg(QFileInfo(EntryPath).fileName())));
