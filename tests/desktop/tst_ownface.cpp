@@ -9,7 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,8 +103,16 @@ void tst_OwnFace::arialResolvesToAFaceOfArialsWidths()
 
 void tst_OwnFace::widthsOfAnotherFaceAreNoticed()
 {
-    for (const char* other : {"Liberation Mono", "DejaVu Sans", "Liberation Serif", "Liberation Sans Narrow"})
-        QVERIFY2(!OwnFace::hasArialWidths(QFont(QString::fromLatin1(other))), other);
+    int checked = 0;
+    for (const char* other : {"Liberation Mono", "DejaVu Sans", "Liberation Serif", "DejaVu Sans Mono"}) {
+        const QFont font{QString::fromLatin1(other)};
+        // Only faces that are on this system: another name resolves to a stand-in.
+        if (QFontInfo(font).family() != QLatin1String(other))
+            continue;
+        QVERIFY2(!OwnFace::hasArialWidths(font), other);
+        ++checked;
+    }
+    QVERIFY(checked >= 2);
 }
 
 void tst_OwnFace::messageBoxesAreSetInArial()
@@ -147,35 +157,44 @@ void tst_OwnFace::screensAreSetInArial()
 
 void tst_OwnFace::anotherFaceIsNamedOnceOnTheLog_data()
 {
-    QTest::addColumn<QString>("fontFolder");
+    QTest::addColumn<QString>("onlyFace");
     QTest::addColumn<int>("lines");
     QTest::newRow("the system's fonts") << QString() << 0;
-    // Only DejaVu's faces, whose letters are wider than Arial's.
-    QTest::newRow("no face of Arial's widths") << QStringLiteral("/usr/share/fonts/truetype/dejavu") << 1;
-    QTest::newRow("no font at all") << QStringLiteral("(empty)") << 1;
+    // A typewriter face alone, as a minimal system had it.
+    QTest::newRow("no face of Arial's widths") << QStringLiteral("Liberation Mono") << 1;
+    QTest::newRow("no font at all") << QStringLiteral("(none)") << 1;
 }
 
 void tst_OwnFace::anotherFaceIsNamedOnceOnTheLog()
 {
-    QFETCH(QString, fontFolder);
+    QFETCH(QString, onlyFace);
     QFETCH(int, lines);
     QTemporaryDir folder;
     QString configuration;
-    if (!fontFolder.isEmpty()) {
-        if (fontFolder == QLatin1String("(empty)"))
-            fontFolder = folder.filePath(QStringLiteral("no-fonts"));
-        QDir().mkpath(fontFolder);
+    if (!onlyFace.isEmpty()) {
+        // A fontconfig configuration whose only font folder holds that face or nothing.
+        const QString fonts = folder.filePath(QStringLiteral("fonts"));
+        QVERIFY(QDir().mkpath(fonts));
+        if (onlyFace != QLatin1String("(none)")) {
+            QProcess match;
+            match.start(QStringLiteral("fc-match"), {"--format=%{file}", onlyFace});
+            QVERIFY(match.waitForFinished());
+            const QString file = QString::fromLocal8Bit(match.readAllStandardOutput());
+            QVERIFY2(QFile::copy(file, fonts + QStringLiteral("/") + QFileInfo(file).fileName()), qPrintable(file));
+        }
         configuration = folder.filePath(QStringLiteral("fonts.conf"));
         QFile file(configuration);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
                                   "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
-                       .arg(fontFolder, folder.filePath(QStringLiteral("cache")))
+                       .arg(fonts, folder.filePath(QStringLiteral("cache")))
                        .toUtf8());
     }
     const ProgramRun run = runProgramWithFonts(configuration);
     QVERIFY2(run.endedInOrder, qPrintable(run.log));
     QCOMPARE(run.log.count(OtherWidthsLine), lines);
+    if (onlyFace == QLatin1String("Liberation Mono"))
+        QVERIFY2(run.log.contains(QLatin1String("\"Liberation Mono\"")), qPrintable(run.log));
 }
 
 int main(int argc, char* argv[])

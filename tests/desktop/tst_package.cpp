@@ -137,7 +137,7 @@ void tst_Package::controlFilesNamePackagesAndDependencies()
         QCOMPARE(field(package, "Priority"), QString("optional"));
     }
     QCOMPARE(field(program_, "Architecture"), tool("dpkg", {"--print-architecture"}).out.trimmed());
-    QCOMPARE(field(program_, "Recommends"), QString("qt6-translations-l10n"));
+    QCOMPARE(field(program_, "Recommends"), QString("qt6-translations-l10n, qt6-wayland"));
     QStringList depends;
     for (const QString& dependency : field(program_, "Depends").split(u','))
         depends << dependency.simplified();

@@ -3,6 +3,7 @@
 #include "ProcessSignals.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,8 +42,9 @@ public:
         for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             environment_.remove(QString::fromLatin1(name));
         environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        // XWayland's sockets go where every X server's do.
-        QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
+        // XWayland's sockets go where every X server's do, a folder open to all.
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
+            ::chmod("/tmp/.X11-unix", 01777);
         QStringList arguments{"--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
                               QStringLiteral("--width=%1").arg(OutputWidth),
                               QStringLiteral("--height=%1").arg(OutputHeight), "--debug"};
