@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPixmapCache>
 #include <QProcessEnvironment>
-#include <QLocale>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>

@@ -30,9 +30,10 @@ void chooseWindowSystem();
 // the event loop runs ends the program as soon as it does, in order, with exit status 0.
 void catchTerminationSignals();
 
-// Prepares the application: the program's own face (Arial) for every text, the title "Miralude2", the menu entry that it belongs to, Qt's own
-// translations for the system's language (so message boxes say "Ja" and "Nee" on a Dutch
-// desktop), and an orderly end on a termination signal or a session logout.
+// Prepares the application: the program's own face (Arial) for every text, the title
+// "Miralude2", the menu entry that it belongs to, Qt's own translations for the system's
+// language (so message boxes say "Ja" and "Nee" on a Dutch desktop), and an orderly end on a
+// termination signal or a session logout.
 void install(QApplication& app);
 
 // The program ends at once with exit status 0: every screen that still exists goes without
