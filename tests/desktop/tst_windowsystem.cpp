@@ -55,17 +55,20 @@ public:
         server_.start(QStringLiteral("weston"), arguments);
         if (!server_.waitForStarted())
             return;
-        // Weston says when its output is ready, and which display XWayland answers on.
+        // Weston is ready for clients once its socket is there; its log says which display
+        // XWayland answers on.
         const QRegularExpression xDisplay(QStringLiteral("xserver listening on display (:\\d+)"));
-        const QString ready = withXWayland ? QStringLiteral("xserver listening") : QStringLiteral("launching");
+        const auto ready = [&] {
+            return QFile::exists(runtime_.filePath(socket_)) && (!withXWayland || xDisplay.match(log_).hasMatch());
+        };
         QDeadlineTimer deadline(20000);
-        while (!log_.contains(ready) && server_.state() == QProcess::Running && !deadline.hasExpired()) {
+        while (!ready() && server_.state() == QProcess::Running && !deadline.hasExpired()) {
             server_.waitForReadyRead(200);
             log_ += QString::fromLocal8Bit(server_.readAll());
         }
         if (const auto match = xDisplay.match(log_); match.hasMatch())
             xDisplay_ = match.captured(1);
-        running_ = log_.contains(ready) && QFile::exists(runtime_.filePath(socket_));
+        running_ = ready() && server_.state() == QProcess::Running;
     }
     ~HeadlessWeston()
     {
