@@ -9,6 +9,7 @@ int main(int argc, char* argv[])
 {
     Program::catchTerminationSignals();
     Memory::setUp();
+    Program::chooseWindowSystem();
     QApplication app(argc, argv);
     Program::install(app);
     // The program's own icon: the banjo with the "4" of the splash screen.

@@ -1,11 +1,14 @@
 #include "kit/Program.h"
 
+#include "core/Log.h"
 #include "kit/Look.h"
+#include "kit/OwnFace.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QPixmapCache>
 #include <QLocale>
+#include <QPixmapCache>
+#include <QProcessEnvironment>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QThread>
@@ -53,6 +56,34 @@ void watchSignalPipe(QApplication& app)
 
 } // namespace
 
+WindowSystem windowSystemFor(const QProcessEnvironment& session)
+{
+    if (!session.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
+        return WindowSystem::AsTheUserSaid;
+    const bool wayland = !session.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()
+                         || session.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland");
+    if (!wayland)
+        return WindowSystem::AsQtChooses;
+    return session.value(QStringLiteral("DISPLAY")).isEmpty() ? WindowSystem::WaylandWithoutX : WindowSystem::XWayland;
+}
+
+void chooseWindowSystem()
+{
+    switch (windowSystemFor(QProcessEnvironment::systemEnvironment())) {
+    case WindowSystem::AsTheUserSaid:
+    case WindowSystem::AsQtChooses:
+        break;
+    case WindowSystem::XWayland:
+        // Qt takes the first of the list that starts.
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        break;
+    case WindowSystem::WaylandWithoutX:
+        qCWarning(lcScreens) << "This Wayland desktop has no X server (XWayland): the windows get the desktop's title "
+                                "bars and cannot be centred";
+        break;
+    }
+}
+
 void catchTerminationSignals()
 {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
@@ -68,6 +99,7 @@ void catchTerminationSignals()
 
 void install(QApplication& app)
 {
+    OwnFace::install();
     QApplication::setApplicationName(ApplicationTitle);
     // The menu entry's name, so that the desktop shows the windows under the program's icon.
     QGuiApplication::setDesktopFileName(DesktopFileName);

@@ -3,20 +3,37 @@
 #include <QString>
 
 class QApplication;
+class QProcessEnvironment;
 
 // The program as a whole: its title, its language, and its end.
 namespace Program {
 
-// The name of the program's menu entry (org.example.Rozuvururi.desktop) without its ending.
-inline const QString DesktopFileName = QStringLiteral("org.example.Rozuvururi");
+// The name of the program's menu entry (org.example.rozuvururi.desktop) without its ending.
+inline const QString DesktopFileName = QStringLiteral("org.example.rozuvururi");
+
+// Where the program's windows go. Qt's Wayland plugin can neither place a window (the splash
+// would not be centred, nor a message box over its screen) nor leave out the window buttons it
+// draws itself; an X server can, and a Wayland desktop usually has one beside it (XWayland).
+enum class WindowSystem {
+    AsTheUserSaid,   // QT_QPA_PLATFORM names a platform: it is kept
+    AsQtChooses,     // not a Wayland session: Qt's own choice (X11)
+    XWayland,        // a Wayland session with an X server: X11 ("xcb"), Wayland if that fails
+    WaylandWithoutX, // a Wayland session without an X server: Qt's Wayland plugin, as it is
+};
+WindowSystem windowSystemFor(const QProcessEnvironment& session);
+
+// Applies windowSystemFor() to the program's own environment before the application is made;
+// on a Wayland desktop without XWayland it says once on the log that windows cannot be placed.
+void chooseWindowSystem();
 
 // Catches the termination signals (TERM, INT, HUP) from the very start: one that comes before
 // the event loop runs ends the program as soon as it does, in order, with exit status 0.
 void catchTerminationSignals();
 
-// Prepares the application: the title "Miralude2", the menu entry that it belongs to, Qt's own
-// translations for the system's language (so message boxes say "Ja" and "Nee" on a Dutch
-// desktop), and an orderly end on a termination signal or a session logout.
+// Prepares the application: the program's own face (Arial) for every text, the title
+// "Miralude2", the menu entry that it belongs to, Qt's own translations for the system's
+// language (so message boxes say "Ja" and "Nee" on a Dutch desktop), and an orderly end on a
+// termination signal or a session logout.
 void install(QApplication& app);
 
 // The program ends at once with exit status 0: every screen that still exists goes without

@@ -19,7 +19,7 @@ QString dataFolder() { return QStringLiteral(ROZ_INSTALL_DATADIR); }
 
 namespace {
 
-const QString AppId = QStringLiteral("org.example.Rozuvururi");
+const QString AppId = QStringLiteral("org.example.rozuvururi");
 const QList<int> IconSizes{16, 24, 32, 48, 64, 128, 256};
 
 QByteArray contents(const QString& path)
@@ -99,6 +99,9 @@ QStringList layoutProblems(const QString& prefix)
     expect(QStringLiteral(ROZ_INSTALL_MANDIR "/man1/rozuvururi.1.gz"));
     expect(QStringLiteral(ROZ_INSTALL_DOCDIR "/copyright"));
     expect(QStringLiteral(ROZ_INSTALL_DOCDIR "/changelog.gz"));
+    // The data's package has its own.
+    expect(QStringLiteral(ROZ_INSTALL_DATAROOTDIR "/doc/rozuvururi-data/copyright"));
+    expect(QStringLiteral(ROZ_INSTALL_DATAROOTDIR "/doc/rozuvururi-data/changelog.gz"));
 
     // Nothing else.
     QDirIterator files(prefix, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);

@@ -1,8 +1,10 @@
 #include "kit/Program.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -29,7 +31,7 @@ QString read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-const QString EntryPath = QStringLiteral(ROZ_SOURCE_DIR "/packaging/org.example.Rozuvururi.desktop");
+const QString EntryPath = QStringLiteral(ROZ_SOURCE_DIR "/packaging/org.example.rozuvururi.desktop");
 
 } // namespace
 
@@ -41,6 +43,8 @@ private slots:
     void programBelongsToItsMenuEntry();
     void menuEntryStartsTheCommandWithTheProgramsIcon();
     void softwareCentreEntryLaunchesTheMenuEntry();
+    void softwareCentreEntryShowsTheScreenshotsKeptWithTheProgram();
+    void softwareCentreEntryRatesEveryContentAttribute();
 };
 
 void tst_DesktopEntry::programBelongsToItsMenuEntry()
@@ -58,17 +62,55 @@ void tst_DesktopEntry::menuEntryStartsTheCommandWithTheProgramsIcon()
     QCOMPARE(entry.value("Exec"), QString(ROZ_LAUNCHER_NAME));
     QCOMPARE(entry.value("Icon"), Program::DesktopFileName);
     QCOMPARE(entry.value("Name"), QString("Rozuvururi"));
-    QCOMPARE(entry.value("Categories"), QString("Education;Music;KidsGame;"));
+    QCOMPARE(entry.value("Categories"), QString("Education;Music;"));
 }
 
 void tst_DesktopEntry::softwareCentreEntryLaunchesTheMenuEntry()
 {
-    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.Rozuvururi.metainfo.xml"));
+    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.rozuvururi.metainfo.xml"));
     QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(Program::DesktopFileName)));
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1</launchable>").arg(QFileInfo(EntryPath).fileName())));
     QVERIFY(metainfo.contains(QStringLiteral("<binary>" ROZ_LAUNCHER_NAME "</binary>")));
     QVERIFY(metainfo.contains(QStringLiteral("<release version=\"" ROZ_VERSION "\"")));
+}
+
+void tst_DesktopEntry::softwareCentreEntryShowsTheScreenshotsKeptWithTheProgram()
+{
+    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.rozuvururi.metainfo.xml"));
+    const QString folder = QStringLiteral(ROZ_SOURCE_DIR "/packaging/screenshots/");
+    QStringList named;
+    const QRegularExpression image(QStringLiteral("<image type=\"source\" width=\"(\\d+)\" height=\"(\\d+)\">[^<]*/([^/<]+)</image>"));
+    for (auto match = image.globalMatch(metainfo); match.hasNext();) {
+        const auto found = match.next();
+        named << found.captured(3);
+        const QImage shot(folder + found.captured(3));
+        QVERIFY2(!shot.isNull(), qPrintable(found.captured(3)));
+        QCOMPARE(shot.size(), QSize(found.captured(1).toInt(), found.captured(2).toInt()));
+    }
+    QVERIFY(metainfo.contains(QLatin1String("<screenshot type=\"default\">")));
+    // Every screenshot kept is shown, and each of them once.
+    QStringList kept = QDir(folder).entryList({"*.png"}, QDir::Files);
+    named.sort();
+    kept.sort();
+    QCOMPARE(named, kept);
+}
+
+void tst_DesktopEntry::softwareCentreEntryRatesEveryContentAttribute()
+{
+    const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.rozuvururi.metainfo.xml"));
+    QVERIFY(metainfo.contains(QLatin1String("<content_rating type=\"oars-1.1\">")));
+    // The attributes of OARS 1.1, each said outright.
+    for (const char* attribute :
+         {"violence-cartoon", "violence-fantasy", "violence-realistic", "violence-bloodshed", "violence-sexual",
+          "violence-desecration", "violence-slavery", "violence-worship", "drugs-alcohol", "drugs-narcotics",
+          "drugs-tobacco", "sex-nudity", "sex-themes", "sex-homosexuality", "sex-prostitution", "sex-adultery",
+          "sex-appearance", "language-profanity", "language-humor", "language-discrimination", "social-chat",
+          "social-info", "social-audio", "social-location", "social-contacts", "money-purchasing", "money-gambling"})
+        QVERIFY2(metainfo.contains(QStringLiteral("<content_attribute id=\"%1\">none</content_attribute>").arg(attribute)),
+                 attribute);
+    for (const char* kind : {"homepage", "help", "bugtracker"})
+        QVERIFY2(metainfo.contains(QStringLiteral("<url type=\"%1\">https://").arg(kind)), kind);
 }
 
 int main(int argc, char* argv[])

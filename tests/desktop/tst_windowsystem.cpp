@@ -1,0 +1,308 @@
+#include "kit/Program.h"
+
+#include "ProcessSignals.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int OutputWidth = 1280;
+constexpr int OutputHeight = 1024;
+
+QString run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+            const QString& folder = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty())
+        process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    process.waitForFinished(20000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A Wayland desktop without a screen: weston's headless back end with one 1280 x 1024 output,
+// with or without an X server beside it (XWayland), in a runtime folder of its own.
+class HeadlessWeston {
+public:
+    explicit HeadlessWeston(bool withXWayland)
+    {
+        socket_ = QStringLiteral("roz-wl-test-%1").arg(QCoreApplication::applicationPid());
+        environment_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            environment_.remove(QString::fromLatin1(name));
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        // XWayland's sockets go where every X server's do, a folder open to all.
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
+            ::chmod("/tmp/.X11-unix", 01777);
+        QStringList arguments{"--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
+                              QStringLiteral("--width=%1").arg(OutputWidth),
+                              QStringLiteral("--height=%1").arg(OutputHeight), "--debug"};
+        if (withXWayland)
+            arguments << QStringLiteral("--xwayland");
+        server_.setProcessEnvironment(environment_);
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start(QStringLiteral("weston"), arguments);
+        if (!server_.waitForStarted())
+            return;
+        // Weston is ready for clients once its socket is there; its log says which display
+        // XWayland answers on.
+        const QRegularExpression xDisplay(QStringLiteral("xserver listening on display (:\\d+)"));
+        const auto ready = [&] {
+            return QFile::exists(runtime_.filePath(socket_)) && (!withXWayland || xDisplay.match(log_).hasMatch());
+        };
+        QDeadlineTimer deadline(20000);
+        while (!ready() && server_.state() == QProcess::Running && !deadline.hasExpired()) {
+            server_.waitForReadyRead(200);
+            log_ += QString::fromLocal8Bit(server_.readAll());
+        }
+        if (const auto match = xDisplay.match(log_); match.hasMatch())
+            xDisplay_ = match.captured(1);
+        running_ = ready() && server_.state() == QProcess::Running;
+    }
+    ~HeadlessWeston()
+    {
+        server_.terminate();
+        server_.waitForFinished(5000);
+    }
+    bool isRunning() const { return running_; }
+    QString log() const { return log_; }
+    QString xDisplay() const { return xDisplay_; }
+
+    // The environment of a program in this desktop's session.
+    QProcessEnvironment session() const
+    {
+        QProcessEnvironment session = environment_;
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        if (!xDisplay_.isEmpty())
+            session.insert(QStringLiteral("DISPLAY"), xDisplay_);
+        return session;
+    }
+
+    // What the output shows now.
+    QImage screenshot() const
+    {
+        QTemporaryDir folder;
+        run(QStringLiteral("weston-screenshooter"), {}, session(), folder.path());
+        const QStringList shots = QDir(folder.path()).entryList({"wayland-screenshot-*.png"}, QDir::Files);
+        return shots.isEmpty() ? QImage() : QImage(folder.filePath(shots.first()));
+    }
+
+    // The X windows of a process, shown on XWayland's display.
+    QStringList xWindowsOf(qint64 pid) const
+    {
+        return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid)},
+                   session())
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString xProperties(const QString& window) const
+    {
+        return run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"},
+                   session());
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QString socket_;
+    QProcessEnvironment environment_;
+    QProcess server_;
+    QString log_;
+    QString xDisplay_;
+    bool running_ = false;
+};
+
+// The program, started in a session as a desktop starts it; what it writes on the log is kept.
+class RunningProgram {
+public:
+    explicit RunningProgram(QProcessEnvironment session)
+    {
+        session.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        process_.setProcessEnvironment(session);
+        process_.setWorkingDirectory(QStringLiteral(ROZ_SOURCE_DIR "/data"));
+        process_.start(QStringLiteral(ROZ_PROGRAM), {});
+        process_.waitForStarted();
+    }
+    ~RunningProgram()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    qint64 pid() const { return process_.processId(); }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    // Ends the program as a logout does; true when it ended in order.
+    bool end()
+    {
+        if (!QTest::qWaitFor([&] { return catchesSignal(pid(), SIGTERM); }, 10000))
+            return false;
+        process_.terminate();
+        return process_.waitForFinished(20000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    // What it wrote on the log; how it ended, once it has.
+    QString log()
+    {
+        log_ += QString::fromLocal8Bit(process_.readAllStandardError());
+        if (process_.state() == QProcess::NotRunning)
+            return log_ + QStringLiteral("(ended: %1 %2)").arg(process_.exitStatus()).arg(process_.exitCode());
+        return log_;
+    }
+
+private:
+    QProcess process_;
+    QString log_;
+};
+
+// Whether the picture shows the splash: its title "Mira lude" is pure red.
+int redPixels(const QImage& image)
+{
+    int red = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            red += rgb.pixel(x, y) == qRgb(255, 0, 0);
+    return red;
+}
+
+const QString NoXWaylandLine = QStringLiteral("has no X server (XWayland)");
+
+} // namespace
+
+// Where the program's windows go in a Wayland session: onto XWayland, where they are placed and
+// have no window buttons, when it is there; otherwise onto Wayland itself, still working.
+class tst_WindowSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void choiceFollowsTheSession_data();
+    void choiceFollowsTheSession();
+    void withXWaylandTheWindowsAreOnTheXServer();
+    void withoutXWaylandTheProgramShowsItsSplashOnWayland_data();
+    void withoutXWaylandTheProgramShowsItsSplashOnWayland();
+    void platformTheUserNamesIsKept();
+};
+
+void tst_WindowSystem::choiceFollowsTheSession_data()
+{
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<Program::WindowSystem>("chosen");
+    using enum Program::WindowSystem;
+    QTest::newRow("X11 session") << QStringList{"DISPLAY=:0", "XDG_SESSION_TYPE=x11"} << AsQtChooses;
+    QTest::newRow("nothing known") << QStringList{} << AsQtChooses;
+    QTest::newRow("Wayland with XWayland") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0"} << XWayland;
+    QTest::newRow("Wayland session type with XWayland") << QStringList{"XDG_SESSION_TYPE=wayland", "DISPLAY=:1"}
+                                                        << XWayland;
+    QTest::newRow("Wayland without XWayland") << QStringList{"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}
+                                              << WaylandWithoutX;
+    QTest::newRow("empty DISPLAY") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY="} << WaylandWithoutX;
+    QTest::newRow("user says wayland") << QStringList{"WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland"}
+                                       << AsTheUserSaid;
+    QTest::newRow("user says offscreen") << QStringList{"QT_QPA_PLATFORM=offscreen"} << AsTheUserSaid;
+    QTest::newRow("empty QT_QPA_PLATFORM") << QStringList{"WAYLAND_DISPLAY=w", "DISPLAY=:0", "QT_QPA_PLATFORM="}
+                                           << XWayland;
+}
+
+void tst_WindowSystem::choiceFollowsTheSession()
+{
+    QFETCH(QStringList, variables);
+    QFETCH(Program::WindowSystem, chosen);
+    QProcessEnvironment session;
+    for (const QString& variable : variables)
+        session.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    QCOMPARE(Program::windowSystemFor(session), chosen);
+}
+
+void tst_WindowSystem::withXWaylandTheWindowsAreOnTheXServer()
+{
+    const HeadlessWeston desktop(true);
+    QVERIFY2(desktop.isRunning() && !desktop.xDisplay().isEmpty(), qPrintable(desktop.log()));
+    RunningProgram program(desktop.session());
+
+    // The splash, on the X server: a splash window centred on the output, which the window
+    // manager is asked to leave where it is.
+    QStringList windows;
+    QVERIFY(QTest::qWaitFor([&] { return !(windows = desktop.xWindowsOf(program.pid())).isEmpty(); }, 30000));
+    const QString splash = desktop.xProperties(windows.first());
+    QVERIFY2(splash.contains(QLatin1String("_NET_WM_WINDOW_TYPE_SPLASH")), qPrintable(splash));
+    const auto place = QRegularExpression(QStringLiteral("user specified location: (\\d+), (\\d+)")).match(splash);
+    const auto size = QRegularExpression(QStringLiteral("user specified size: (\\d+) by (\\d+)")).match(splash);
+    QVERIFY2(place.hasMatch() && size.hasMatch(), qPrintable(splash));
+    QVERIFY(std::abs(2 * place.captured(1).toInt() + size.captured(1).toInt() - OutputWidth) <= 2);
+    // Centred in the output's room below weston's panel, or in the whole output.
+    const int doubledCentreY = 2 * place.captured(2).toInt() + size.captured(2).toInt();
+    QVERIFY2(doubledCentreY >= OutputHeight - 2 && doubledCentreY <= OutputHeight + 64, qPrintable(splash));
+
+    // The introduction, after the splash's time: a normal window whose window manager is told to
+    // offer no close, minimise or maximise (_MOTIF_WM_HINTS: flags, functions, decorations).
+    QString introduction;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QString& window : desktop.xWindowsOf(program.pid()))
+                if (const QString properties = desktop.xProperties(window);
+                    properties.contains(QLatin1String("_NET_WM_WINDOW_TYPE_NORMAL"))
+                    && !properties.contains(QLatin1String("SPLASH")))
+                    introduction = properties;
+            return !introduction.isEmpty();
+        },
+        30000));
+    const auto hints = QRegularExpression(QStringLiteral("_MOTIF_WM_HINTS\\S* = (0x[0-9a-f]+), (0x[0-9a-f]+)")).match(introduction);
+    QVERIFY2(hints.hasMatch(), qPrintable(introduction));
+    constexpr unsigned FunctionsGiven = 0x1, Minimize = 0x8, Maximize = 0x10, Close = 0x20, All = 0x1;
+    QVERIFY(hints.captured(1).toUInt(nullptr, 16) & FunctionsGiven);
+    QCOMPARE(hints.captured(2).toUInt(nullptr, 16) & (Minimize | Maximize | Close | All), 0u);
+
+    QVERIFY(!program.log().contains(NoXWaylandLine));
+    QVERIFY2(program.end(), qPrintable(program.log()));
+}
+
+void tst_WindowSystem::withoutXWaylandTheProgramShowsItsSplashOnWayland_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::newRow("no X server") << QString();
+    // An X display that does not answer: Qt falls back from X11 to Wayland.
+    QTest::newRow("X server gone") << QStringLiteral("unix:/nonexistent/X11-socket");
+}
+
+void tst_WindowSystem::withoutXWaylandTheProgramShowsItsSplashOnWayland()
+{
+    QFETCH(QString, display);
+    const HeadlessWeston desktop(false);
+    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
+    QProcessEnvironment session = desktop.session();
+    if (!display.isEmpty())
+        session.insert(QStringLiteral("DISPLAY"), display);
+    RunningProgram program(session);
+
+    // The splash is drawn, not an empty window.
+    QVERIFY(QTest::qWaitFor([&] { return redPixels(desktop.screenshot()) > 1000 || !program.isRunning(); }, 30000));
+    QVERIFY2(program.isRunning(), qPrintable(program.log()));
+    QVERIFY2(program.end(), qPrintable(program.log()));
+    QCOMPARE(program.log().count(NoXWaylandLine), display.isEmpty() ? 1 : 0);
+}
+
+void tst_WindowSystem::platformTheUserNamesIsKept()
+{
+    const HeadlessWeston desktop(true);
+    QVERIFY2(desktop.isRunning() && !desktop.xDisplay().isEmpty(), qPrintable(desktop.log()));
+    QProcessEnvironment session = desktop.session();
+    session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    RunningProgram program(session);
+
+    QVERIFY(QTest::qWaitFor([&] { return redPixels(desktop.screenshot()) > 1000 || !program.isRunning(); }, 30000));
+    QVERIFY2(program.isRunning(), qPrintable(program.log()));
+    QVERIFY(desktop.xWindowsOf(program.pid()).isEmpty());
+    QVERIFY2(program.end(), qPrintable(program.log()));
+}
+
+QTEST_GUILESS_MAIN(tst_WindowSystem)
+#include "tst_windowsystem.moc"
