@@ -17,10 +17,16 @@ void forwardFluidLog(int, const char* message, void*)
     qCWarning(lcSound, "FluidSynth: %s", message);
 }
 
-void routeFluidLog()
+// Before FluidSynth's first settings. Its synths only render into our mixer, so none of its
+// own audio drivers is registered: each new settings would otherwise ask every driver for its
+// devices, SDL's among them, and read SDL's list of devices on the loader thread while the
+// output's clock thread may be starting SDL's audio anew (which frees that list).
+void setUpFluidSynth()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        const char* noDrivers[] = {nullptr};
+        fluid_audio_driver_register(noDrivers);
         fluid_set_log_function(FLUID_PANIC, forwardFluidLog, nullptr);
         fluid_set_log_function(FLUID_ERR, forwardFluidLog, nullptr);
         fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
@@ -61,7 +67,7 @@ std::shared_ptr<SoundFont> SoundFont::shared(QString& error)
     if (std::shared_ptr<SoundFont> font = loaded.lock())
         return font;
 
-    routeFluidLog();
+    setUpFluidSynth();
     const QString fontPath = path();
     if (fontPath.isEmpty()) {
         error = QStringLiteral("no General MIDI SoundFont installed");

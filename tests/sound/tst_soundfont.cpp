@@ -1,5 +1,6 @@
 #include "SoundFixtures.h"
 #include "sound/Loader.h"
+#include "sound/MidiSynth.h"
 #include "sound/Mixer.h"
 #include "sound/SoundFont.h"
 #include "sound/SoundSource.h"
@@ -7,6 +8,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <SDL.h>
 
 #include <atomic>
 #include <thread>
@@ -254,6 +257,30 @@ private slots:
         QVERIFY(music.isPlaying());
         QCOMPARE(music.underruns(), std::uint64_t{0});
         QCOMPARE(silentPeriods.load(), 0);
+    }
+
+    // The loader makes a synth while the output's clock thread starts SDL's audio anew (as it
+    // does when a sound device comes back): the synth must not read SDL's list of devices,
+    // which the restart frees. The two threads are ordered here only by a relaxed flag, which
+    // orders nothing for the race checker, so a synth that reads the list shows as a race
+    // under ThreadSanitizer however the threads happen to run.
+    void aSynthLeavesTheSoundDevicesAlone()
+    {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        QCOMPARE(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+        QVERIFY(SDL_GetNumAudioDevices(0) > 0);
+        std::atomic<bool> made = false;
+        std::unique_ptr<sound::MidiSynth> synth;
+        QString error;
+        std::thread loader([&] {
+            synth = sound::MidiSynth::create(kRate, error);
+            made.store(true, std::memory_order_relaxed);
+        });
+        while (!made.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        loader.join();
+        QVERIFY2(synth, qPrintable(error));
     }
 
 private:
