@@ -284,10 +284,9 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
     b->setEnabled(row.enabled);
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, handler = std::move(onClick)] {
-            // An access key clicks its button after a short animation; by then another key may
-            // have hidden this screen or opened a message box over it, or the box may be answered
-            // but its question not yet done with. A click that could not be made any more does
-            // nothing, or two keys pressed together would open two screens.
+            // A click that comes while this screen is hidden, or while a message box is open over
+            // it (or answered, but its question not yet done with), could not have been made by
+            // the child: it does nothing, or two keys pressed together could open two screens.
             if (!isVisible() || QApplication::activeModalWidget() || isMessageBoxOpen())
                 return;
             handler();

@@ -21,6 +21,7 @@ private slots:
     void backgroundMusicAlongTheRoad();
     void secondRunStartsWithFreshScreens();
     void altVGoesOnFromEveryLessonScreen();
+    void accessKeysActAtOnceOneAfterTheOther();
     void firstFocusFollowsTheTabOrder_data();
     void firstFocusFollowsTheTabOrder();
     void wordListComesBackToTheVeryScreenThatOpenedIt_data();
@@ -267,6 +268,31 @@ void tst_LessonRoad::altVGoesOnFromEveryLessonScreen()
     pressAlt(screen, 's');
     QTRY_COMPARE(visibleScreens(), QStringList{"frmStart"});
     QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
+}
+
+// Alt+V clicks "&Verder" while its key is handled, not after a pressed look: the next screen
+// is there before the event loop runs again, and a second Alt+V, pressed as soon as that
+// screen takes keys, goes on again.
+void tst_LessonRoad::accessKeysActAtOnceOneAfterTheOther()
+{
+    Screen* first = startLesson();
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(first, Qt::Key_V, Qt::AltModifier);
+    Screen* second = Screen::find("frmOrkest2");
+    QVERIFY(second);
+    QVERIFY(second->isVisible());
+    QVERIFY(!first->isVisible());
+
+    // Only the activation of the new window is waited for: keys go to the active window.
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QTest::keyClick(second, Qt::Key_V, Qt::AltModifier);
+    Screen* third = Screen::find("frmOrkest3");
+    QVERIFY(third);
+    QVERIFY(third->isVisible());
+    QVERIFY(!second->isVisible());
+    QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest3"});
+    QTRY_COMPARE(Screen::existingScreens(), (QStringList{"frmOrkest3", "frmStart"}));
 }
 
 void tst_LessonRoad::firstFocusFollowsTheTabOrder_data()
