@@ -9,6 +9,7 @@
 #include "kit/SimpleComboBox.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -135,6 +136,11 @@ void Screen::showScreen()
 void Screen::hideScreen()
 {
     hide();
+    // A hidden screen keeps its controls, but not the window system's picture of it: a screen's
+    // worth of pixels (5 MB at 1280 x 1024), which on X11 lies in memory shared with the server.
+    // Shown again, the screen is painted anew into a store of its size.
+    if (QBackingStore* store = backingStore())
+        store->resize(QSize(1, 1));
 }
 
 void Screen::closeScreen()
