@@ -3,7 +3,11 @@
 #include "core/DataPaths.h"
 #include "core/Log.h"
 
+#include <QApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QShortcutEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -212,6 +216,46 @@ void Button::setFaceColour(Colour colour)
     face.setColor(QPalette::Window, colour.toQColor());
     setPalette(face);
     setAutoFillBackground(true);
+}
+
+bool Button::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        // Two buttons with one access key are left to Qt: the key moves the focus between them.
+        if (!shortcut->isAmbiguous() && shortcut->key() == QKeySequence::mnemonic(text())) {
+            clickByAccessKey();
+            return true;
+        }
+    }
+    return QPushButton::event(event);
+}
+
+void Button::clickByAccessKey()
+{
+    if (!isEnabled())
+        return;
+    if (focusPolicy() & Qt::TabFocus)
+        setFocus(Qt::ShortcutFocusReason);
+    const QPointer<Button> alive(this);
+    click();
+    // The click may have closed the screen, or hidden the button.
+    if (!alive || !isVisible())
+        return;
+    setDown(true);
+    pressedLook_.start(kPressedLookMs, this);
+}
+
+void Button::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != pressedLook_.timerId()) {
+        QPushButton::timerEvent(event);
+        return;
+    }
+    pressedLook_.stop();
+    // A mouse that holds the button down meanwhile keeps it down until it lets go.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        setDown(false);
 }
 
 void Button::paintEvent(QPaintEvent*)

@@ -3,6 +3,7 @@
 #include "kit/Look.h"
 #include "pictures/StretchedPicture.h"
 
+#include <QBasicTimer>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -99,6 +100,10 @@ private:
 
 // A command button. In the graphical style its face takes the button's back colour. The
 // caption wraps at blanks when it is wider than the button; "&" marks the access key.
+//
+// Its access key clicks it at once: the pressed look is shown for a moment after the click
+// rather than before it, so that the key's screen comes without a wait and a second key pressed
+// meanwhile acts too (a plain QPushButton holds the click back for 100 ms and drops such a key).
 class Button : public QPushButton {
     Q_OBJECT
 public:
@@ -112,7 +117,15 @@ public:
 
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void clickByAccessKey();
+
+    static constexpr int kPressedLookMs = 100;
+    QBasicTimer pressedLook_;
 };
 
 // A frame: a border around controls that are placed inside it.

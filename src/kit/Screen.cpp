@@ -9,6 +9,7 @@
 #include "kit/SimpleComboBox.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -135,6 +136,11 @@ void Screen::showScreen()
 void Screen::hideScreen()
 {
     hide();
+    // A hidden screen keeps its controls, but not the window system's picture of it: a screen's
+    // worth of pixels (5 MB at 1280 x 1024), which on X11 lies in memory shared with the server.
+    // Shown again, the screen is painted anew into a store of its size.
+    if (QBackingStore* store = backingStore())
+        store->resize(QSize(1, 1));
 }
 
 void Screen::closeScreen()
@@ -284,10 +290,9 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
     b->setEnabled(row.enabled);
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, handler = std::move(onClick)] {
-            // An access key clicks its button after a short animation; by then another key may
-            // have hidden this screen or opened a message box over it, or the box may be answered
-            // but its question not yet done with. A click that could not be made any more does
-            // nothing, or two keys pressed together would open two screens.
+            // A click that comes while this screen is hidden, or while a message box is open over
+            // it (or answered, but its question not yet done with), could not have been made by
+            // the child: it does nothing, or two keys pressed together could open two screens.
             if (!isVisible() || QApplication::activeModalWidget() || isMessageBoxOpen())
                 return;
             handler();

@@ -12,7 +12,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPreferredRate = 44100;
-constexpr int kPreferredPeriod = 512; // 11.6 ms at 44.1 kHz
+// A play sounds in the next period that the device asks for, behind the one period that the
+// sound server holds (SDL asks PulseAudio for a latency of one period): 11.6 ms each at
+// 44.1 kHz. Half of it (5.8 ms) brings a click 6 ms sooner, but on a busy machine the server then
+// runs dry several times a minute, and a crackle is worse than 6 ms. The period is a power of two,
+// as SDL's drivers expect. A device or server that wants longer periods gets them, and the log
+// says so once.
+constexpr int kPreferredPeriod = 512;
 constexpr std::chrono::milliseconds kWatchInterval(250);
 // A device whose callback has not run for this many watches is taken for lost.
 constexpr int kWatchesWithoutProgress = 8;
@@ -48,6 +54,7 @@ AudioEngine::AudioEngine()
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ROZUVURURI");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "ROZUVURURI");
     sdlStarted_ = SDL_Init(SDL_INIT_AUDIO) == 0;
     if (sdlStarted_) {
         SDL_AudioSpec obtained{};
@@ -109,8 +116,13 @@ std::uint32_t AudioEngine::openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& 
     wanted.samples = kPreferredPeriod;
     wanted.callback = &AudioEngine::deviceCallback;
     wanted.userdata = this;
-    return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                               SDL_AUDIO_ALLOW_SAMPLES_CHANGE | (anyRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0));
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
+        nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE | (anyRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0));
+    static std::atomic<bool> largePeriodTold = false;
+    if (device != 0 && obtained.samples > kPreferredPeriod && !largePeriodTold.exchange(true))
+        qCInfo(lcSound, "the sound device plays in periods of %d frames (%.1f ms): sounds start that much later",
+               int(obtained.samples), 1000.0 * obtained.samples / obtained.freq);
+    return device;
 }
 
 void AudioEngine::wake()

@@ -184,8 +184,9 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
     QTest::keyClicks(control<TextBox>(start_, "txtNaam"), "Noor");
     QElapsedTimer clock;
     clock.start();
-    pressAlt(start_, 's');
+    // The key asks its question while it is handled: the answer is made ready before.
     answerNextMessageBox(QMessageBox::Yes);
+    pressAlt(start_, 's');
     QTRY_VERIFY(Screen::find("frmEinde"));
     QCOMPARE(static_cast<frmEinde*>(Screen::find("frmEinde"))->txtNaam2->text(), QString("Noor"));
 
@@ -197,9 +198,8 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
     QVERIFY(Screen::find("frmEinde")->close());
 }
 
-// A child's fingers on several access keys at once: each key clicks its button only after a
-// short animation, and the first click that opens a screen wins; the others find
-// the start screen hidden and do nothing.
+// A child's fingers on several access keys at once: the first key that opens a screen wins; the
+// others find the start screen hidden and do nothing.
 void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen_data()
 {
     QTest::addColumn<QString>("letters");

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -165,7 +166,8 @@ void GeluidBestanden::samples_data()
 }
 
 // Each instrument sample decodes, lasts 6 to 12 seconds, sounds clearly and does not clip,
-// and begins and ends quietly (no click).
+// begins and ends quietly (no click), and is heard within 8 ms of its start (the viola's own attack takes 7): a
+// click on its picture waits for no quiet of the file's own.
 void GeluidBestanden::samples()
 {
     QFETCH(QString, name);
@@ -181,6 +183,10 @@ void GeluidBestanden::samples()
     const std::vector<float> last(sound->end() - 2 * 64, sound->end());
     QVERIFY(peakOf(first) < 0.01);
     QVERIFY(peakOf(last) < 0.01);
+    const float audible = 0.00316f; // -50 dBFS
+    const auto heard = std::find_if(sound->begin(), sound->end(), [&](float v) { return std::abs(v) > audible; });
+    const double heardMs = double(heard - sound->begin()) / 2 * 1000.0 / kRate;
+    QVERIFY2(heardMs < 8.0, qPrintable("first heard after " + QString::number(heardMs) + " ms"));
 }
 
 void GeluidBestanden::midiFiles_data()

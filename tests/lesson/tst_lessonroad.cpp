@@ -4,6 +4,8 @@
 #include "app/Muziek.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -21,11 +23,13 @@ private slots:
     void backgroundMusicAlongTheRoad();
     void secondRunStartsWithFreshScreens();
     void altVGoesOnFromEveryLessonScreen();
+    void accessKeysActAtOnceOneAfterTheOther();
     void firstFocusFollowsTheTabOrder_data();
     void firstFocusFollowsTheTabOrder();
     void wordListComesBackToTheVeryScreenThatOpenedIt_data();
     void wordListComesBackToTheVeryScreenThatOpenedIt();
     void altWDoesNothingOnLessonScreen6();
+    void hiddenLessonScreenLetsGoOfItsPixelsAndIsPaintedAgain();
 
 private:
     // "&Het orkest" on the start screen: lesson screen 1 is shown.
@@ -269,6 +273,31 @@ void tst_LessonRoad::altVGoesOnFromEveryLessonScreen()
     QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
 }
 
+// Alt+V clicks "&Verder" while its key is handled, not after a pressed look: the next screen
+// is there before the event loop runs again, and a second Alt+V, pressed as soon as that
+// screen takes keys, goes on again.
+void tst_LessonRoad::accessKeysActAtOnceOneAfterTheOther()
+{
+    Screen* first = startLesson();
+    QVERIFY(first);
+    QVERIFY(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(first, Qt::Key_V, Qt::AltModifier);
+    Screen* second = Screen::find("frmOrkest2");
+    QVERIFY(second);
+    QVERIFY(second->isVisible());
+    QVERIFY(!first->isVisible());
+
+    // Only the activation of the new window is waited for: keys go to the active window.
+    QVERIFY(QTest::qWaitForWindowActive(second));
+    QTest::keyClick(second, Qt::Key_V, Qt::AltModifier);
+    Screen* third = Screen::find("frmOrkest3");
+    QVERIFY(third);
+    QVERIFY(third->isVisible());
+    QVERIFY(!second->isVisible());
+    QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest3"});
+    QTRY_COMPARE(Screen::existingScreens(), (QStringList{"frmOrkest3", "frmStart"}));
+}
+
 void tst_LessonRoad::firstFocusFollowsTheTabOrder_data()
 {
     QTest::addColumn<QString>("screen");
@@ -341,6 +370,36 @@ void tst_LessonRoad::wordListComesBackToTheVeryScreenThatOpenedIt()
 
     // And the lesson goes on from there.
     QVERIFY(goOn(lesson, lessonScreens[lessonScreens.indexOf(screen) + 1]));
+}
+
+// While the word list is out, the hidden lesson screen holds no picture of itself; shown again
+// it is painted whole: the green of its background and the blue of its title are on screen.
+void tst_LessonRoad::hiddenLessonScreenLetsGoOfItsPixelsAndIsPaintedAgain()
+{
+    Screen* lesson = startLesson();
+    QVERIFY(lesson);
+    QVERIFY(QTest::qWaitForWindowExposed(lesson));
+    QTRY_COMPARE(lesson->backingStore()->size(), lesson->size());
+
+    click(control<Button>(lesson, "cmdLijst"));
+    Screen* lijst = Screen::find("frmLijst");
+    QVERIFY(lijst);
+    QVERIFY(lesson->backingStore()->size().width() * lesson->backingStore()->size().height() <= 1);
+
+    click(control<Button>(lijst, "cmdEinde"));
+    QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest1"});
+    QVERIFY(QTest::qWaitForWindowExposed(lesson));
+    QTRY_COMPARE(lesson->backingStore()->size(), lesson->size());
+    const QImage shown = lesson->screen()->grabWindow(lesson->winId()).toImage();
+    QCOMPARE(shown.size(), lesson->size());
+    QCOMPARE(shown.pixelColor(shown.width() - 2, shown.height() - 2), QColor(0xC0, 0xFF, 0xC0));
+    const QRect title = control<QWidget>(lesson, "lblReken")->geometry().translated(
+        control<QWidget>(lesson, "lblReken")->parentWidget()->mapTo(lesson, QPoint(0, 0)));
+    bool blue = false;
+    for (int x = title.left(); x <= title.right() && !blue; ++x)
+        for (int y = title.top(); y <= title.bottom() && !blue; ++y)
+            blue = shown.pixelColor(x, y) == QColor(0, 0, 0xFF);
+    QVERIFY(blue);
 }
 
 void tst_LessonRoad::altWDoesNothingOnLessonScreen6()

@@ -93,6 +93,7 @@ private slots:
     void opensFromTheLessonScreenInTheStateWaiting();
     void termsAndMeaningsComeFromTheFileInFileOrder();
     void clickOnATermOffersZoekenWhichShowsItsMeaning();
+    void altZShowsTheMeaningAtOnceWithThePressedLookAfter();
     void shownMeaningFollowsEachNewChoice();
     void keysChooseLikeAClick_data();
     void keysChooseLikeAClick();
@@ -242,6 +243,20 @@ void tst_WordListScreen::clickOnATermOffersZoekenWhichShowsItsMeaning()
 
     click(lijst_->cmdZoek);
     QVERIFY(isMeaningShown(celesta));
+}
+
+// "&ZOEKEN" stays on its screen after its click: its access key shows the meaning while the key
+// is handled, and the button looks pressed for a moment after.
+void tst_WordListScreen::altZShowsTheMeaningAtOnceWithThePressedLookAfter()
+{
+    QVERIFY(openFrom());
+    chooseByClick(5);
+    QVERIFY(isTermChosen(5));
+    QTest::keyClick(lijst_, Qt::Key_Z, Qt::AltModifier);
+    QVERIFY(isMeaningShown(5));
+    QVERIFY(lijst_->cmdZoek->isDown());
+    QTRY_VERIFY(!lijst_->cmdZoek->isDown());
+    QVERIFY(isMeaningShown(5));
 }
 
 void tst_WordListScreen::shownMeaningFollowsEachNewChoice()

@@ -11,7 +11,7 @@ namespace geluid {
 
 namespace {
 
-constexpr double kLeadInSeconds = 0.01;
+constexpr double kLeadInSeconds = 0.0; // the first note starts the file: a click sounds at once
 constexpr double kMaxTailSeconds = 2.5;
 constexpr float kTailEnd = 1e-3f;             // -60 dB under the loudest moment
 constexpr double kQuietNeededSeconds = 0.25;  // this long under kTailEnd ends the tail

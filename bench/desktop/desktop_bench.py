@@ -1,0 +1,423 @@
+#!/usr/bin/env python3
+"""The program on a real desktop, measured as a user meets it, next to its peers in the same run.
+
+Run by run.sh, which starts the X server, the window manager, the sound server and the
+accessibility bus. Needs: PROBE (roz_xprobe), BARE (roz_barewindow), PROGRAM (rozuvururi),
+DATA (the repository's data folder), WORK (a scratch folder), PULSE_LOG (the server's log).
+"""
+
+import array
+import math
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import threading
+import time
+import wave
+
+RATE = 44100
+THRESHOLD = 32768 * 10 ** (-50 / 20)  # -50 dBFS
+REPEATS = int(os.environ.get("REPEATS", "10"))
+CAPTION = "MIRALUDE - DEEL 4 - ROZUVURURI"
+TWIPS_PER_PIXEL = 15
+DESIGN = (11895, 8175)
+
+# The orchestra screen's pictures: name, sample, place (left, top, width, height in twips).
+PICTURES = [
+    ("piccolo", "Piccolo2.mp3", (4800, 3720, 855, 135)),
+    ("altviool", "Altviool2.mp3", (5760, 4200, 615, 1575)),
+    ("cello", "Cello2.mp3", (8520, 5400, 855, 1815)),
+    ("trompet", "Trompet2.mp3", (5640, 1680, 1575, 735)),
+    ("tuba", "Tuba2.mp3", (9240, 2400, 975, 1575)),
+    ("fagot", "Fagot2.mp3", (7560, 3120, 135, 1575)),
+    ("hobo", "Hobo2.mp3", (8640, 2760, 135, 1575)),
+    ("klarinet", "Klarinet2.mp3", (5400, 2040, 135, 1335)),
+    ("hoorn", "Hoorn2.mp3", (2760, 2760, 1095, 1335)),
+    ("contrabas", "Contrabas2.mp3", (10080, 3840, 1215, 2655)),
+    ("1e viool", "Viool2.mp3", (1920, 5520, 1215, 1335)),
+    ("trombone", "Trombone2.mp3", (7680, 1800, 1215, 1455)),
+    ("saxofoon", "Saxofoon2.mp3", (3720, 3360, 1095, 1335)),
+    ("dwarsfluit", "Dwarsfluit2.mp3", (6360, 2880, 255, 1095)),
+    ("harp", "Harp.wav", (240, 3840, 1335, 1935)),
+    ("pauk", "Pauk2.mp3", (3720, 1320, 1335, 1215)),
+    ("2e viool", "2Viool.mp3", (2880, 4440, 495, 1335)),
+    ("dirigent", "OuvFigaro.mid", (5640, 5640, 1095, 1575)),
+]
+
+CUT_SECONDS = 0.4
+
+
+def log(text):
+    print(text, flush=True)
+
+
+# ---------------------------------------------------------------- the recording of the sink
+
+class Recorder:
+    """parec of the null sink's monitor; frame k sounded at start + k / RATE."""
+
+    def __init__(self):
+        self.samples = array.array("h")
+        self.start = None  # the earliest time that fits every chunk's arrival
+        self.lock = threading.Lock()
+        self.proc = subprocess.Popen(
+            ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=2",
+             "--latency-msec=5", "-d", "out.monitor"], stdout=subprocess.PIPE, bufsize=0)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        pending = b""
+        while True:
+            data = self.proc.stdout.read(4096)
+            if not data:
+                return
+            arrived = time.monotonic()
+            pending += data
+            whole = len(pending) - len(pending) % 4
+            chunk, pending = pending[:whole], pending[whole:]
+            block = array.array("h")
+            block.frombytes(chunk)
+            with self.lock:
+                self.samples.extend(block)
+                frames = len(self.samples) // 2
+                start = arrived - frames / RATE
+                self.start = start if self.start is None else min(self.start, start)
+
+    def frames(self):
+        with self.lock:
+            return len(self.samples) // 2
+
+    def first_loud_after(self, t, within):
+        """Time of the first frame above -50 dBFS at or after time t, or None within `within` s."""
+        deadline = time.monotonic() + within + 0.3
+        with self.lock:
+            k = max(0, int((t - self.start) * RATE))
+        while time.monotonic() < deadline:
+            with self.lock:
+                n = len(self.samples) // 2
+                s = self.samples
+                while k < n:
+                    if abs(s[2 * k]) > THRESHOLD or abs(s[2 * k + 1]) > THRESHOLD:
+                        return self.start + k / RATE
+                    k += 1
+            time.sleep(0.01)
+        return None
+
+    def wait_quiet(self, seconds, within=30):
+        """Waits until the last `seconds` of the recording lie under -50 dBFS."""
+        need = int(seconds * RATE)
+        deadline = time.monotonic() + within
+        while time.monotonic() < deadline:
+            with self.lock:
+                n = len(self.samples) // 2
+                s = self.samples
+                loud = any(abs(s[i]) > THRESHOLD for i in range(max(0, 2 * (n - need)), 2 * n))
+            if n >= need and not loud:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+# ---------------------------------------------------------------- the files played
+
+def cut_mp3(source, target, seconds):
+    """The MP3's first frames, whole, as far as `seconds` (with its tags and its LAME frame)."""
+    data = open(source, "rb").read()
+    at = 0
+    if data[:3] == b"ID3":
+        size = (data[6] << 21) | (data[7] << 14) | (data[8] << 7) | data[9]
+        at = 10 + size
+    rates = {0: 44100, 1: 48000, 2: 32000}
+    bitrates = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+    frames = 0
+    end = at
+    while end + 4 <= len(data) and frames * 1152 < seconds * 44100 + 1152:
+        h = struct.unpack(">I", data[end:end + 4])[0]
+        if (h >> 21) & 0x7FF != 0x7FF:
+            break
+        bitrate = bitrates[(h >> 12) & 0xF] * 1000
+        rate = rates[(h >> 10) & 0x3]
+        padding = (h >> 9) & 1
+        end += 144 * bitrate // rate + padding
+        frames += 1
+    open(target, "wb").write(data[:end])
+
+
+def cut_wav(source, target, seconds):
+    with wave.open(source, "rb") as w:
+        params = w.getparams()
+        frames = w.readframes(int(seconds * w.getframerate()))
+    with wave.open(target, "wb") as o:
+        o.setparams(params)
+        o.writeframes(frames)
+
+
+def make_click(target):
+    with wave.open(target, "wb") as o:
+        o.setnchannels(1)
+        o.setsampwidth(2)
+        o.setframerate(RATE)
+        o.writeframes(struct.pack("<%dh" % 220, *([16000] * 220)) + b"\0\0" * 4410)
+
+
+def prepare_work(data, work):
+    """A data folder like the shipped one whose samples are their first CUT_SECONDS, so that each
+    take ends on its own; their beginnings are the shipped files' byte for byte."""
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    os.makedirs(os.path.join(work, "Geluid"))
+    shutil.copytree(os.path.join(data, "Data"), os.path.join(work, "Data"))
+    for name in os.listdir(os.path.join(data, "Geluid")):
+        source = os.path.join(data, "Geluid", name)
+        target = os.path.join(work, "Geluid", name)
+        if name.endswith(".mp3"):
+            cut_mp3(source, target, CUT_SECONDS)
+        elif name.endswith(".wav"):
+            cut_wav(source, target, CUT_SECONDS)
+        else:
+            shutil.copy(source, target)
+    make_click(os.path.join(work, "click.wav"))
+
+
+# ---------------------------------------------------------------- the program and the probe
+
+class Probe:
+    def __init__(self, path):
+        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def ask(self, line):
+        self.proc.stdin.write(line + "\n")
+        self.proc.stdin.flush()
+        return self.proc.stdout.readline().strip()
+
+    def click(self, x, y):
+        return float(self.ask("click %d %d" % (x, y)))
+
+    def key(self, keys):
+        return float(self.ask("key " + keys))
+
+    def key_to_window(self, keys, seconds=5):
+        pressed, mapped = map(float, self.ask("keymap %s %g" % (keys, seconds)).split())
+        return None if mapped < 0 else (mapped - pressed) * 1000
+
+    def window(self, name, seconds=10):
+        answer = self.ask("wait %s %g" % (name.replace(" ", "_"), seconds))
+        return None if answer == "none" else tuple(map(int, answer.split()))
+
+
+def resident_mb(pid):
+    try:
+        for line in open("/proc/%d/status" % pid):
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return float("nan")
+
+
+def picture_point(client, place, name):
+    x, y, w, h = client
+    scale = min(w * TWIPS_PER_PIXEL / DESIGN[0], h * TWIPS_PER_PIXEL / DESIGN[1])
+    px = lambda t: round(t * scale / TWIPS_PER_PIXEL)
+    area = (px(DESIGN[0]), px(DESIGN[1]))
+    ox, oy = x + (w - area[0]) // 2, y + (h - area[1]) // 2
+    left, top, width, height = place
+    cx, cy = left + width // 2, top + height // 2
+    return ox + px(cx), oy + px(cy)
+
+
+def summary(values):
+    good = [v for v in values if v is not None]
+    if not good:
+        return "    -  (none of %d)" % len(values)
+    missed = len(values) - len(good)
+    return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good),
+                                                  ", %d silent" % missed if missed else "")
+
+
+def underruns():
+    """Underruns of each playing stream, as the server's debug log tells them."""
+    try:
+        text = open(os.environ["PULSE_LOG"], errors="replace").read()
+    except OSError:
+        return {}
+    counts = {}
+    for line in text.splitlines():
+        at = line.find("nderrun of '")
+        if at >= 0:
+            who = line[at + len("nderrun of '"):].rstrip("'")
+            counts[who] = counts.get(who, 0) + 1
+    return counts
+
+
+def main():
+    probe = Probe(os.environ["PROBE"])
+    work = os.environ["WORK"]
+    prepare_work(os.environ["DATA"], work)
+    recorder = Recorder()
+    time.sleep(3)  # streams run slow in the server's first seconds
+    figures = {}
+
+    # Peers: paplay of each sample file and of a click, under the same recording.
+    log("paplay of the same files ...")
+    peer = {}
+    for rep in range(REPEATS):
+        for name, sample, _ in PICTURES + [("click", "../click.wav", None)]:
+            if sample.endswith(".mid"):
+                continue
+            recorder.wait_quiet(0.15)
+            started = time.monotonic()
+            subprocess.run(["paplay", os.path.join(work, "Geluid", sample)], check=False,
+                           stderr=subprocess.DEVNULL)
+            heard = recorder.first_loud_after(started, 2)
+            peer.setdefault(name, []).append(None if heard is None else (heard - started) * 1000)
+    peer["dirigent"] = peer["click"]
+
+    # The bare Qt window: Alt+V to the next window mapped.
+    log("a bare Qt window ...")
+    bare = subprocess.Popen([os.environ["BARE"]])
+    probe.window("Bare window 1")
+    time.sleep(1)
+    bare_change = []
+    for rep in range(max(REPEATS, 20)):
+        bare_change.append(probe.key_to_window("alt+v"))
+        time.sleep(0.3)
+    bare_rss = resident_mb(bare.pid)
+    bare.terminate()
+    bare.wait()
+
+    # The program.
+    log("the program ...")
+    program = subprocess.Popen([os.environ["PROGRAM"]], cwd=work)
+    memory = []
+
+    def remember(point):
+        time.sleep(1.0)
+        memory.append((point, resident_mb(program.pid)))
+
+    probe.window(CAPTION, 20)  # the introduction, after the splash
+    time.sleep(1)
+    remember("introduction")
+    probe.key("alt+v")
+    time.sleep(2)
+    remember("start screen with music")
+
+    changes = []
+
+    def lesson(first, keep=True):
+        """Het orkest, the six Verder to the orchestra screen; every change timed."""
+        t = probe.key_to_window("alt+h")
+        time.sleep(0.4)
+        if first:
+            remember("lesson screen 1")
+        for screen in range(2, 8):
+            changes.append(probe.key_to_window("alt+v"))
+            time.sleep(0.4)
+            if first:
+                remember("lesson screen %d" % screen if screen < 7 else "orchestra screen")
+
+    lesson(True)
+    client = probe.window(CAPTION)
+    clicks = {}
+    recorder.wait_quiet(0.3)
+    for rep in range(REPEATS):
+        for name, sample, place in PICTURES:
+            x, y = picture_point(client, place, name)
+            recorder.wait_quiet(0.15)
+            clicked = probe.click(x, y)
+            heard = recorder.first_loud_after(clicked, 2)
+            clicks.setdefault(name, []).append(None if heard is None else (heard - clicked) * 1000)
+            if sample.endswith(".mid"):
+                if rep == 0:
+                    time.sleep(8)
+                    memory.append(("the conductor's overture, 8 s in", resident_mb(program.pid)))
+                else:
+                    time.sleep(0.3)
+                # the next picture cuts the overture
+                px, py = picture_point(client, PICTURES[0][2], PICTURES[0][0])
+                probe.click(px, py)
+        if rep == 0:
+            remember("every instrument once")
+    probe.key("alt+s")
+    time.sleep(1.5)
+    remember("start screen after the orchestra")
+
+    # The word list and its help, from lesson screen 1.
+    probe.key_to_window("alt+h")
+    time.sleep(0.5)
+    probe.key_to_window("alt+w")
+    remember("word list")
+    probe.key_to_window("alt+h")
+    remember("help")
+    probe.key_to_window("alt+s")
+    time.sleep(0.3)
+    probe.key_to_window("alt+s")
+    time.sleep(0.3)
+    for screen in range(6):
+        changes.append(probe.key_to_window("alt+v"))
+        time.sleep(0.4)
+    probe.key_to_window("alt+s")
+    time.sleep(0.5)
+    # The information screens and the agreement.
+    probe.key_to_window("alt+m")
+    remember("information")
+    probe.key_to_window("alt+d")
+    remember("objectives")
+    probe.key_to_window("alt+s")
+    time.sleep(0.3)
+    probe.key_to_window("alt+s")
+    time.sleep(0.5)
+    probe.key_to_window("alt+v")
+    remember("agreement")
+    probe.key_to_window("alt+a")
+    time.sleep(0.5)
+    # Five lessons back to back.
+    for run in range(5):
+        lesson(False)
+        probe.key_to_window("alt+s")
+        remember("start screen after lesson %d" % (run + 2))
+
+    program.terminate()
+    program.wait()
+    recorder.stop()
+    probe.ask("quit")
+
+    # ------------------------------------------------------------ figures
+    log("")
+    log("click -> first frame above -50 dBFS at the sink, ms (program | paplay of the same file | over)")
+    overs = []
+    for name, sample, _ in PICTURES:
+        ours = [v for v in clicks.get(name, []) if v is not None]
+        theirs = [v for v in peer.get(name, []) if v is not None]
+        over = statistics.median(ours) - statistics.median(theirs) if ours and theirs else float("nan")
+        overs.append(over)
+        log("  %-10s %-16s program %s | %s %s | %+6.1f" % (
+            name, sample, summary(clicks.get(name, [])), "click" if name == "dirigent" else "paplay",
+            summary(peer.get(name, [])), over))
+    log("  click floor (paplay of a 5 ms click): %s" % summary(peer["click"]))
+    good = [o for o in overs if not math.isnan(o)]
+    if good:
+        log("  over the floor: median %+.1f, max %+.1f ms over the eighteen" % (statistics.median(good), max(good)))
+    log("")
+    log("Alt+V -> next screen mapped, ms: program %s | bare Qt window %s" % (summary(changes), summary(bare_change)))
+    log("")
+    log("resident memory, MB (bare Qt window: %.1f)" % bare_rss)
+    for point, mb in memory:
+        log("  %-36s %6.1f" % (point, mb))
+    log("  highest %6.1f" % max(mb for _, mb in memory))
+    log("")
+    log("underruns in the sound server's log, by stream: %s" % (underruns() or "none"))
+    log("  (the program's stream is named ROZUVURURI, or 'Audio Stream' in builds before it was named;")
+    log("   paplay's streams underrun once each as they end; the program's when its output rests)")
+
+
+if __name__ == "__main__":
+    main()

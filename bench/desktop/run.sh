@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The program on a real desktop: its own X server (Xvfb) with a window manager (openbox), its own
+# PulseAudio with a null sink, and an accessibility bus, none of the user's touched. Drives the
+# program with real key presses and clicks and prints each figure next to its peer.
+#
+#   bash bench/desktop/run.sh [BUILD_DIR] [DISPLAY_NUMBER]
+#
+# BUILD_DIR (default build/release) is configured and its program and helpers built; the
+# environment's ROZ_PROGRAM, when set, is measured instead of that build's program (another
+# build to compare with). REPEATS (default 10) sets how often each figure is taken.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${1:-$root/build/release}
+number=${2:-71}
+for tool in Xvfb openbox pulseaudio parec paplay dbus-run-session; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (xvfb openbox pulseaudio pulseaudio-utils dbus)" >&2; exit 1; }
+done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROZ_BUILD_SOUND_GENERATOR=OFF
+fi
+cmake --build "$build" --target rozuvururi roz_xprobe roz_barewindow
+build=$(cd "$build" && pwd)
+
+scratch=$(mktemp -d /tmp/roz-desktop-bench.XXXXXX)
+export XDG_RUNTIME_DIR=/tmp/roz-pulse-perf-$number
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export DISPLAY=:$number
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; done
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+pids+=($!)
+# Debug level: the server logs every underrun of a stream.
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-level=debug --log-target=file:"$scratch/pulse.log" \
+  --load="module-null-sink sink_name=out" --load="module-native-protocol-unix auth-anonymous=1" &
+pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+
+export PROBE="$build/bench/desktop/roz_xprobe" BARE="$build/bench/desktop/roz_barewindow"
+export PROGRAM="${ROZ_PROGRAM:-$build/src/app/rozuvururi}" DATA="$root/data" WORK="$scratch/work" PULSE_LOG="$scratch/pulse.log"
+# The accessibility bus, as on a desktop where a screen reader may listen.
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+dbus-run-session -- python3 "$root/bench/desktop/desktop_bench.py"
