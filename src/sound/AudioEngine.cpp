@@ -1,6 +1,7 @@
 #include "sound/AudioEngine.h"
 
 #include "core/Log.h"
+#include "sound/AlsaLog.h"
 
 #include <SDL.h>
 
@@ -46,6 +47,7 @@ AudioEngine::AudioEngine()
     int rate = kPreferredRate;
     periodFrames_ = kPreferredPeriod;
 
+    keepAlsaMessagesOffStandardError();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ROZUVURURI");
     sdlStarted_ = SDL_Init(SDL_INIT_AUDIO) == 0;
