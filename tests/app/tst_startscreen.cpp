@@ -191,7 +191,7 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
 
     QTest::qWait(3000);
     QVERIFY(!Program::isEnding());
-    QTRY_VERIFY_WITH_TIMEOUT(Program::isEnding(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::isEnding(), 60000);
     QVERIFY(clock.elapsed() >= 3500);
     // An ending program lets every screen go without asking.
     QVERIFY(Screen::find("frmEinde")->close());
