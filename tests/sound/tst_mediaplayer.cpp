@@ -543,17 +543,20 @@ void TestMediaPlayer::stopCancelsAPlayThatWaitsForItsFile()
     const OutputKeptRunning running(path("silence.wav"));
 
     MediaPlayer player;
-    mixer().startCapture(outputRate());
+    mixer().startCapture(30 * outputRate());
     player.setFileName(file);
     player.Play();
     player.Stop();
     QCOMPARE(player.PlayState(), kStopped);
+    // Silent from the first frame mixed after the stop (on a busy machine the loader may have had
+    // the file's beginning ready, and the output have played it, before that).
+    const std::uint64_t stopped = mixer().framesMixed();
     waitUntilPrepared();
-    QTest::qWait(100);
+    QVERIFY(waitForFramesMixed(outputRate() / 10));
     QCOMPARE(player.PlayState(), kStopped);
     const sound::Mixer::Capture capture = mixer().takeCapture();
-    QVERIFY(capture.stereo.size() > 0);
-    QVERIFY2(silentFrom(capture.stereo, 0), "it never started");
+    QVERIFY(capture.stereo.size() / 2 > stopped - capture.firstFrame);
+    QVERIFY2(silentFrom(capture.stereo, stopped - capture.firstFrame), "it never started after the stop");
 
     // The file itself was kept: the next Play plays it.
     player.Play();
@@ -620,16 +623,19 @@ void TestMediaPlayer::destroyingAPlayerWhileItsFileIsPreparedIsSafe()
     MediaPlayer other;
     if (behindAnother)
         other.setFileName(path("held.mid"));
-    mixer().startCapture(outputRate());
+    mixer().startCapture(30 * outputRate());
     auto player = std::make_unique<MediaPlayer>();
     player->setFileName(file);
     player->Play();
     player.reset();
+    // Silent from the first frame mixed after the player went (on a busy machine the loader may
+    // have had the file's beginning ready, and the output have played it, before that).
+    const std::uint64_t gone = mixer().framesMixed();
     waitUntilPrepared();
-    QTest::qWait(100);
+    QVERIFY(waitForFramesMixed(outputRate() / 10));
     const sound::Mixer::Capture capture = mixer().takeCapture();
-    QVERIFY(capture.stereo.size() > 0);
-    QVERIFY(silentFrom(capture.stereo, 0));
+    QVERIFY(capture.stereo.size() / 2 > gone - capture.firstFrame);
+    QVERIFY(silentFrom(capture.stereo, gone - capture.firstFrame));
 }
 
 // A sample of nearly the longest length a sample may have is not decoded whole before it plays
