@@ -214,7 +214,8 @@ void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen()
     QFETCH(QStringList, visible);
     for (const QChar letter : letters)
         pressAlt(start_, letter.toLatin1());
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleScreens(), visible, 60000);
+    QTest::qWait(300); // time for a second screen to show, were the other keys not swallowed
     QCOMPARE(visibleScreens(), visible);
     QStringList existing = visible;
     if (!existing.contains("frmStart"))
