@@ -1,6 +1,7 @@
 #include "sound/AudioEngine.h"
 
 #include "core/Log.h"
+#include "sound/AlsaLog.h"
 
 #include <SDL.h>
 
@@ -52,6 +53,7 @@ AudioEngine::AudioEngine()
     int rate = kPreferredRate;
     periodFrames_ = kPreferredPeriod;
 
+    keepAlsaMessagesOffStandardError();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "ROZUVURURI");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "ROZUVURURI");

@@ -2,6 +2,7 @@
 
 #include "app/frmStart.h"
 #include "app/Muziek.h"
+#include "sound/AudioEngine.h"
 
 #include <QDir>
 #include <QTest>
@@ -166,7 +167,10 @@ void tst_Muziek::backgroundMusicPlaysOnUntilStopped()
                                                               "4d54726b" "0000000c" "00903c64" "18803c00" "00ff2f00"));
     auto* start = showStartScreen();
     QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
-    QTest::qWait(2500);
+    // Two seconds of the output's own time, however long the test takes to see them.
+    sound::Mixer& mixer = sound::AudioEngine::instance().mixer();
+    const std::uint64_t playing = mixer.framesMixed();
+    QTRY_VERIFY_WITH_TIMEOUT(mixer.framesMixed() > playing + 2 * std::uint64_t(mixer.sampleRate()), 60000);
     QCOMPARE(start->MediaPlayer1->PlayState(), 2);
     click(control<Button>(start, "cmdUit"));
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);

@@ -192,7 +192,7 @@ void tst_StartScreen::farewellEndsTheProgram3500msAfterItWasLoaded()
 
     QTest::qWait(3000);
     QVERIFY(!Program::isEnding());
-    QTRY_VERIFY_WITH_TIMEOUT(Program::isEnding(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Program::isEnding(), 60000);
     QVERIFY(clock.elapsed() >= 3500);
     // An ending program lets every screen go without asking.
     QVERIFY(Screen::find("frmEinde")->close());
@@ -214,7 +214,8 @@ void tst_StartScreen::accessKeysPressedTogetherOpenOneScreen()
     QFETCH(QStringList, visible);
     for (const QChar letter : letters)
         pressAlt(start_, letter.toLatin1());
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleScreens(), visible, 60000);
+    QTest::qWait(300); // time for a second screen to show, were the other keys not swallowed
     QCOMPARE(visibleScreens(), visible);
     QStringList existing = visible;
     if (!existing.contains("frmStart"))

@@ -44,7 +44,7 @@ void tst_Startup::cleanup()
 void tst_Startup::reachIntroduction()
 {
     (new frmIntro)->showScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding") && !Screen::find("frmIntro"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding") && !Screen::find("frmIntro"), 60000);
 }
 
 void tst_Startup::splashHandsOverAfter3000msWithTheStartScreenLoadedBehindTheIntroduction()
@@ -61,7 +61,7 @@ void tst_Startup::splashHandsOverAfter3000msWithTheStartScreenLoadedBehindTheInt
     QCOMPARE(visibleScreens(), QStringList{"frmIntro"});
     QVERIFY(!Screen::find("frmStart"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding"), 60000);
     QVERIFY2(clock.elapsed() >= 2900, qPrintable(QString::number(clock.elapsed())));
 
     // The introduction was on screen, in front of the splash, while the start screen's load
@@ -90,7 +90,7 @@ void tst_Startup::clicksAndKeysOnTheSplashChangeNothing()
     splash->close();  // a close request of the window system
     QTest::qWait(200);
     QCOMPARE(visibleScreens(), QStringList{"frmIntro"});
-    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(Screen::find("frmInleiding"), 60000);
 }
 
 void tst_Startup::verderShowsTheStartScreenWithTheCursorInTheNameBox_data()

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,10 +21,6 @@ struct Run {
 Run renderPicture(const QStringList& arguments)
 {
     QProcess process;
-    // The tool is checked for leaks even where this test is not.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("ASAN_OPTIONS"));
-    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ROZ_RENDER_PICTURE), arguments);
     if (!process.waitForFinished(30000))
         qFatal("roz_render_picture did not finish");

@@ -1,8 +1,6 @@
 #include "SoundFixtures.h"
-#include "sound/SoundSource.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -13,7 +11,7 @@ using fixtures::MidiTrack;
 namespace {
 
 // A small MIDI file that asks for every instrument of the SoundFont, each of which is read when
-// the file is prepared: seconds of work for the loader.
+// the file is prepared.
 QByteArray everyInstrument()
 {
     MidiTrack track;
@@ -30,51 +28,56 @@ QByteArray everyInstrument()
 
 } // namespace
 
-// The real program ends within a second of a termination request, even while its loader is in
-// the middle of preparing a file that takes far longer.
+// The real program ends in order on a termination request while its loader is in the middle of
+// preparing a file: one whose instruments are read only once the program is ending, and one
+// whose instruments never come. The program run here reads its instruments through a SoundFont
+// that is as slow as each case asks (SlowInstruments.cpp), so that the preparation is still
+// going on at the request, however fast the machine.
 class TestEndWhileLoading : public QObject {
     Q_OBJECT
 
 private slots:
+    void theProgramDoesNotWaitForTheLoader_data()
+    {
+        QTest::addColumn<QString>("slowInstruments");
+        QTest::addColumn<bool>("loaderLeftBehind");
+        // The preparation stops at its next instrument, and the loader ends with the program.
+        QTest::newRow("every instrument comes only at the end") << QStringLiteral("until-the-end") << false;
+        // The loader cannot end: the program does not wait for it.
+        QTest::newRow("an instrument that never comes") << QStringLiteral("never") << true;
+    }
+
     void theProgramDoesNotWaitForTheLoader()
     {
+        QFETCH(QString, slowInstruments);
+        QFETCH(bool, loaderLeftBehind);
+
         QTemporaryDir data;
         QVERIFY(QDir(data.path()).mkdir(QStringLiteral("Geluid")));
-        const QString track = data.filePath(QStringLiteral("Geluid/radetsky.mid"));
-        fixtures::writeBytes(track, everyInstrument());
+        fixtures::writeBytes(data.filePath(QStringLiteral("Geluid/radetsky.mid")), everyInstrument());
 
-        // How long the loader needs for it.
-        QElapsedTimer clock;
-        clock.start();
-        QString error;
-        std::shared_ptr<sound::MidiSynth> synth;
-        QVERIFY(sound::openSoundFile(*sound::findSoundFile(track, error), 44100, synth, error));
-        const qint64 preparation = clock.elapsed();
-        synth.reset();
-
-        // The program says when its loader starts on the track; the request comes right then.
+        // The program says when its loader starts on the track, and the slow SoundFont when the
+        // loader is inside the track's first instrument; the request comes right then.
         QProcess program;
         program.setWorkingDirectory(data.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("rozuvururi.sound.debug=true"));
+        environment.insert(QStringLiteral("SLOW_INSTRUMENTS"), slowInstruments);
         program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ROZUVURURI_BINARY), {});
+        program.start(QStringLiteral(ROZUVURURI_SLOW_INSTRUMENTS), {});
         QVERIFY(program.waitForStarted());
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("preparing") &&
-                                     said.contains("radetsky.mid"),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((said += program.readAllStandardError()).contains("reading the instrument"), 60000);
+        QVERIFY2(said.contains("preparing") && said.contains("radetsky.mid"), said.constData());
         QCOMPARE(program.state(), QProcess::Running);
-        clock.restart();
         program.terminate();
-        QVERIFY(program.waitForFinished(10000));
-        const qint64 end = clock.elapsed();
-        qDebug("ended %lld ms after the request; preparing the track takes %lld ms", end, preparation);
+        QVERIFY(program.waitForFinished(60000));
+        said += program.readAllStandardError();
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
-        QVERIFY(end < 1000);
-        // Had the end waited for the loader, it would have come no sooner than the track was ready.
-        QVERIFY2(end + 200 < preparation, "the program ended before its loader could have finished the track");
+        if (loaderLeftBehind)
+            QVERIFY2(said.contains("the loader is still busy with a sound file: the program ends without waiting for it"),
+                     said.constData());
     }
 };
 

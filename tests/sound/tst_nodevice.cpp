@@ -30,14 +30,17 @@ private slots:
         clock.start();
         player.Play();
         QCOMPARE(player.PlayState(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), 0, 5000);
-        // The silent clock runs in real time: the tone took about its own length.
-        QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), 0, 60000);
+        // The silent clock runs in real time, never more than four periods ahead of it after a
+        // stall: the tone took its own length, less those periods and the one it started in.
+        const qint64 periodMs = 1000 * engine.periodFrames() / rate + 1;
+        const qint64 least = 400 - 6 * periodMs;
+        QVERIFY2(clock.elapsed() >= least, qPrintable(QStringLiteral("%1 ms, at least %2 ms").arg(clock.elapsed()).arg(least)));
         const std::vector<float> mixed = engine.mixer().takeCapture().stereo;
         QVERIFY(fixtures::peak(mixed.data(), mixed.size()) > 0.4f);
 
         // Quiet, the silent clock rests too.
-        QTRY_VERIFY_WITH_TIMEOUT(engine.isResting(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isResting(), 60000);
         const std::uint64_t frames = engine.mixer().framesMixed();
         QTest::qWait(300);
         QCOMPARE(engine.mixer().framesMixed(), frames);

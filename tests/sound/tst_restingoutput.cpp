@@ -44,7 +44,7 @@ private slots:
         player.setFileName(tick_);
         player.Play();
         QTRY_COMPARE(player.PlayState(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(engine().isResting(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(engine().isResting(), 60000);
         QVERIFY(engine().hasDevice());
         const std::uint64_t mixed = engine().mixer().framesMixed();
         QTest::qWait(300);
@@ -57,7 +57,7 @@ private slots:
     {
         MediaPlayer player;
         player.setFileName(tick_);
-        QTRY_VERIFY_WITH_TIMEOUT(!engine().hasDevice(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!engine().hasDevice(), 60000);
         QVERIFY(engine().isResting());
         const std::uint64_t mixed = engine().mixer().framesMixed();
 
@@ -73,7 +73,7 @@ private:
         engine().mixer().startCapture(engine().mixer().sampleRate());
         player.Play();
         QCOMPARE(player.PlayState(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), 0, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), 0, 60000);
         const sound::Mixer::Capture capture = engine().mixer().takeCapture();
         QCOMPARE(capture.firstFrame, mixed);
         QVERIFY(!capture.stereo.empty());

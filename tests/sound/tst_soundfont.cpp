@@ -229,20 +229,22 @@ private slots:
         QVERIFY(music.isPlaying());
 
         std::atomic<bool> done = false;
+        std::atomic<int> periods = 0;
         std::atomic<int> silentPeriods = 0;
+        // Period by period, never faster than they play (a stall is not made up in a rush).
         std::thread audio([&] {
             std::vector<float> stereo(2 * kPeriod);
             const auto period = std::chrono::microseconds(1'000'000 * kPeriod / kRate);
-            auto next = std::chrono::steady_clock::now();
             while (!done.load()) {
                 mixer.mix(stereo.data(), kPeriod);
                 if (fixtures::peak(stereo.data(), stereo.size()) < 0.001f)
                     silentPeriods.fetch_add(1);
-                next += period;
-                std::this_thread::sleep_until(next);
+                periods.fetch_add(1);
+                std::this_thread::sleep_for(period);
             }
         });
-        QTest::qWait(300); // past the strings' attack
+        // Past the strings' attack: three tenths of a second mixed.
+        QTRY_VERIFY_WITH_TIMEOUT(periods.load() > 3 * kRate / 10 / kPeriod, 60000);
         silentPeriods = 0;
         const char* const pieces[] = {"violin.mid", "brass.mid", "violinflute.mid"};
         for (int round = 0; round < 12; ++round) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 using sound::Stream;
@@ -294,19 +295,26 @@ private slots:
         voice.load(path);
         loader.waitUntilIdle();
         voice.play();
-        loader.post([] { std::this_thread::sleep_for(std::chrono::seconds(2)); });
+        // The loader is busy until the output below has been mixed.
+        std::promise<void> mixed;
+        std::atomic<bool> busy = false;
+        loader.post([&busy, done = mixed.get_future().share()] {
+            busy = true;
+            done.wait();
+        });
+        QTRY_VERIFY(busy);
 
-        // Two seconds of output in real time, period by period.
+        // Two seconds of output, more than the ring holds, period by period, never faster than
+        // they play (a stall of this thread is not made up in a rush).
         std::vector<float> stereo(2 * kPeriod);
         int silent = 0;
         const auto period = std::chrono::microseconds(1'000'000 * kPeriod / kRate);
-        auto next = std::chrono::steady_clock::now();
         for (int i = 0; i < 2 * kRate / kPeriod; ++i) {
             mixer.mix(stereo.data(), kPeriod);
             silent += fixtures::peak(stereo.data(), stereo.size()) < 0.1f;
-            next += period;
-            std::this_thread::sleep_until(next);
+            std::this_thread::sleep_for(period);
         }
+        mixed.set_value();
         QCOMPARE(silent, 0);
         QCOMPARE(voice.underruns(), std::uint64_t{0});
         QVERIFY(voice.isPlaying());
