@@ -39,10 +39,12 @@ bool Mixer::quietFor(std::uint64_t frames)
 void Mixer::mix(float* stereo, int frames)
 {
     std::lock_guard guard(mutex_);
+    // The device asks in int frames; the mixer counts frames mixed without a sign.
+    const std::size_t period = frames > 0 ? static_cast<std::size_t>(frames) : 0;
     const std::uint64_t mixedBefore = framesMixed_.load(std::memory_order_relaxed);
     if (anyVoiceBusy())
-        lastBusyFrame_ = mixedBefore + frames;
-    std::fill_n(stereo, 2 * frames, 0.0f);
+        lastBusyFrame_ = mixedBefore + period;
+    std::fill_n(stereo, 2 * period, 0.0f);
     for (int done = 0; done < frames;) {
         const int chunk = std::min(frames - done, kChunkFrames);
         for (Voice* voice : voices_)
@@ -53,10 +55,10 @@ void Mixer::mix(float* stereo, int frames)
 
     if (capturing_) {
         const std::size_t room = (capture_.stereo.capacity() - capture_.stereo.size()) / 2;
-        const std::size_t kept = std::min<std::size_t>(frames, room);
+        const std::size_t kept = std::min(period, room);
         capture_.stereo.insert(capture_.stereo.end(), stereo, stereo + 2 * kept);
     }
-    framesMixed_.store(mixedBefore + frames, std::memory_order_release);
+    framesMixed_.store(mixedBefore + period, std::memory_order_release);
 }
 
 void Mixer::startCapture(std::size_t maxFrames)

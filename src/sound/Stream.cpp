@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <exception>
 
 namespace sound {
@@ -10,6 +11,14 @@ namespace {
 
 constexpr int kUndecided = -2;
 constexpr int kEndless = -1;
+
+// The sources and the mixer count frames in int; the ring counts its positions without a sign.
+constexpr std::size_t kRingSize = Stream::kRingFrames;
+
+std::size_t frameCount(int frames)
+{
+    return frames > 0 ? static_cast<std::size_t>(frames) : 0;
+}
 
 } // namespace
 
@@ -147,12 +156,13 @@ void Stream::finish()
 
 void Stream::push(const float* stereo, int frames)
 {
+    const std::size_t count = frameCount(frames);
     const std::uint64_t at = written_.load(std::memory_order_relaxed);
-    const int offset = static_cast<int>(at % kRingFrames);
-    const int first = std::min(frames, kRingFrames - offset);
+    const std::size_t offset = at % kRingSize;
+    const std::size_t first = std::min(count, kRingSize - offset);
     std::copy_n(stereo, 2 * first, ring_.get() + 2 * offset);
-    std::copy_n(stereo + 2 * first, 2 * (frames - first), ring_.get());
-    written_.store(at + frames, std::memory_order_release);
+    std::copy_n(stereo + 2 * first, 2 * (count - first), ring_.get());
+    written_.store(at + count, std::memory_order_release);
 }
 
 std::uint64_t Stream::start(int passes)
@@ -177,14 +187,14 @@ Stream::Read Stream::read(std::uint64_t take, float* stereo, int frames)
     if (takeRendered_.load(std::memory_order_acquire) != take)
         return {0, false, false};
     const std::uint64_t from = read_.load(std::memory_order_relaxed);
-    const int count = static_cast<int>(std::min<std::uint64_t>(frames, written_.load(std::memory_order_acquire) - from));
-    const int offset = static_cast<int>(from % kRingFrames);
-    const int first = std::min(count, kRingFrames - offset);
+    const std::size_t count = std::min<std::uint64_t>(frameCount(frames), written_.load(std::memory_order_acquire) - from);
+    const std::size_t offset = from % kRingSize;
+    const std::size_t first = std::min(count, kRingSize - offset);
     std::copy_n(ring_.get() + 2 * offset, 2 * first, stereo);
     std::copy_n(ring_.get(), 2 * (count - first), stereo + 2 * first);
     const std::uint64_t to = from + count;
     read_.store(to, std::memory_order_release);
-    Read result{count, false, false};
+    Read result{static_cast<int>(count), false, false}; // no more than `frames`
     if (lastPassTake_.load(std::memory_order_acquire) == take)
         result.lastPassEnded = to >= lastPassEnd_.load(std::memory_order_relaxed);
     if (endTake_.load(std::memory_order_acquire) == take)

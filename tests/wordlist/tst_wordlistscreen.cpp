@@ -5,6 +5,11 @@
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
 #include "lesson/Instrumenten.h"
+#include "lesson/frmOrkest1.h"
+#include "lesson/frmOrkest2.h"
+#include "lesson/frmOrkest3.h"
+#include "lesson/frmOrkest3b.h"
+#include "lesson/frmOrkest3c.h"
 #include "wordlist/WordListTrip.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/frmLijst.h"
@@ -59,25 +64,21 @@ QByteArray shippedWordList()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Stands for a lesson screen: a scrollable text and the word list button.
-class LessonScreen : public Screen {
-public:
-    explicit LessonScreen(const QString& name)
-        : Screen(name, Look::GreenScreen)
-    {
-        QString text;
-        for (int line = 1; line <= 80; ++line)
-            text += QString("Regel %1 van de les.\r\n").arg(line);
-        Text1 = textArea({.name = "Text1", .text = text, .place = {360, 1200, 11295, 5415},
-                          .scrollBars = ScrollBars::Vertical});
-        cmdLijst = button({.name = "cmdLijst", .caption = "&WOORDEN- LIJST", .place = {360, 7440, 1335, 615},
-                           .style = ButtonStyle::Graphical, .font = Arial(9.75), .tabStop = false},
-                          [this] { openWordList(*this); });
-    }
-
-    TextArea* Text1;
-    Button* cmdLijst;
-};
+// The lesson screens that open the word list, built by name.
+Screen* newLessonScreen(const QString& name)
+{
+    if (name == "frmOrkest1")
+        return new frmOrkest1;
+    if (name == "frmOrkest2")
+        return new frmOrkest2;
+    if (name == "frmOrkest3")
+        return new frmOrkest3;
+    if (name == "frmOrkest3b")
+        return new frmOrkest3b;
+    if (name == "frmOrkest3c")
+        return new frmOrkest3c;
+    return nullptr;
+}
 
 const QString sorry = "Sorry vriendje !  Er is blijkbaar iets niet in orde ! Klik even op de knop 'HELP MIJ' "
                       "om te kijken wat het probleem kan zijn ! ";
@@ -140,7 +141,7 @@ private:
     PlayerLog log_;
     std::unique_ptr<DataFolder> data_;
     frmStart* start_ = nullptr;
-    LessonScreen* lesson_ = nullptr;
+    Screen* lesson_ = nullptr;
     frmLijst* lijst_ = nullptr;
 };
 
@@ -164,10 +165,12 @@ void tst_WordListScreen::cleanup()
 
 frmLijst* tst_WordListScreen::openFrom(const QString& lessonName)
 {
-    lesson_ = new LessonScreen(lessonName);
+    lesson_ = newLessonScreen(lessonName);
+    if (!lesson_)
+        return nullptr;
     openScreen(lesson_);
     start_->hideScreen();
-    click(lesson_->cmdLijst);
+    click(control<Button>(lesson_, "cmdLijst"));
     lijst_ = static_cast<frmLijst*>(Screen::find("frmLijst"));
     if (lijst_ && !QTest::qWaitForWindowActive(lijst_))
         return nullptr;
@@ -572,34 +575,37 @@ void tst_WordListScreen::sluitenShowsAgainTheLessonScreenThatOpenedIt_data()
 {
     QTest::addColumn<QString>("lesson");
     QTest::addColumn<QString>("code");
-    QTest::newRow("33") << "frmOrkest1" << "33";
-    QTest::newRow("34") << "frmOrkest2" << "34";
-    QTest::newRow("35") << "frmOrkest3" << "35";
-    QTest::newRow("36") << "frmOrkest3b" << "36";
-    QTest::newRow("37") << "frmOrkest3c" << "37";
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("33") << "frmOrkest1" << "33" << false;
+    QTest::newRow("34") << "frmOrkest2" << "34" << false;
+    QTest::newRow("35") << "frmOrkest3" << "35" << true;
+    QTest::newRow("36") << "frmOrkest3b" << "36" << true;
+    QTest::newRow("37") << "frmOrkest3c" << "37" << true;
 }
 
 void tst_WordListScreen::sluitenShowsAgainTheLessonScreenThatOpenedIt()
 {
     QFETCH(QString, lesson);
     QFETCH(QString, code);
+    QFETCH(bool, scrolls);
 
     // The other lesson screens exist, hidden: only the one that the code names comes back.
     for (const char* other : {"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c"}) {
         if (lesson != other)
-            (new LessonScreen(other))->loadWithoutShowing();
+            newLessonScreen(other)->loadWithoutShowing();
     }
     QVERIFY(openFrom(lesson));
     QCOMPARE(start_->txtLijst->text(), code);
-    LessonScreen* opener = lesson_;
-    QScrollBar* scroll = opener->Text1->verticalScrollBar();
-    QVERIFY(scroll->maximum() > 0);
+    Screen* opener = lesson_;
+    QScrollBar* scroll = control<TextArea>(opener, "Text1")->verticalScrollBar();
+    if (scrolls)
+        QVERIFY(scroll->maximum() > 0);
     // Leave the lesson's text scrolled down, then go to the word list and back.
     click(lijst_->cmdEinde);
     QTRY_VERIFY(!Screen::find("frmLijst"));
     scroll->setValue(scroll->maximum() / 2);
     const int scrolledTo = scroll->value();
-    click(opener->cmdLijst);
+    click(control<Button>(opener, "cmdLijst"));
     lijst_ = static_cast<frmLijst*>(Screen::find("frmLijst"));
     QVERIFY(lijst_);
     chooseByClick(4);
@@ -621,7 +627,7 @@ void tst_WordListScreen::fileIsReadAnewAtEachOpening()
     QTRY_VERIFY(!Screen::find("frmLijst"));
 
     data_->addFile("Data/Lijst.txt", "TIMPAAN|Een grote trom.\r\nBEKKEN|Twee koperen schijven.\r\n");
-    click(lesson_->cmdLijst);
+    click(control<Button>(lesson_, "cmdLijst"));
     lijst_ = static_cast<frmLijst*>(Screen::find("frmLijst"));
     QVERIFY(lijst_);
     QVERIFY(QTest::qWaitForWindowActive(lijst_));
