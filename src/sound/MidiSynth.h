@@ -64,14 +64,13 @@ public:
     bool ringing();
 
 private:
-    MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth, int fontId);
+    MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth);
     void pinInstrumentOf(int channel, Instruments& pinned);
     void resetChannels();
 
     const std::shared_ptr<SoundFont> font_;
     fluid_settings_t* settings_;
     fluid_synth_t* synth_;
-    const int fontId_; // the SoundFont's number in this synth
     std::uint64_t framesRendered_ = 0;
 };
 
