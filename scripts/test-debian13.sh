@@ -109,8 +109,14 @@ inside() {
     "$@"
 }
 
+# A system is complete when a run finished setting it up and no package was left half installed
+# since (a later setup cut short, say).
+complete() {
+  [ -e "$marker" ] && [ -x "$system/usr/bin/apt-get" ] && [ -z "$(chroot "$system" dpkg --audit 2>&1)" ]
+}
+
 undo_mounts
-if [ "${ROZ_DEBIAN13_FRESH:-0}" = 1 ] || [ ! -e "$marker" ]; then
+if [ "${ROZ_DEBIAN13_FRESH:-0}" = 1 ] || ! complete; then
   if [ -e "$system" ]; then
     step "removing the unfinished or old system"
     remove_system
@@ -162,6 +168,21 @@ build_and_test() {
 build_and_test /build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build_and_test /build/sanitize -DCMAKE_BUILD_TYPE=Debug -DROZ_SANITIZE=ON \
   -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF
+
+# clang (19 there) with warnings as errors: the fuzz targets, each run over its seeds.
+step "configuring and building the fuzz targets with clang"
+inside env CC=clang CXX=clang++ cmake -S /src -B /build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DROZ_FUZZ=ON -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_BENCHMARKS=OFF \
+  -DROZ_BUILD_SOUND_GENERATOR=OFF -DROZ_BUILD_PICTURE_GENERATOR=OFF \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+inside cmake --build /build/fuzz -j "$jobs" --target roz_fuzzers
+step "running the fuzz targets over their seeds"
+inside bash -euo pipefail -c '
+  while read -r name seeds dict; do
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 /build/fuzz/fuzzers/$name -runs=0 "$seeds" >/build/fuzz/$name.seeds.log 2>&1 ||
+      { tail -n 40 /build/fuzz/$name.seeds.log; echo "debian13: $name failed on its seeds"; exit 1; }
+  done </build/fuzz/fuzzers.txt
+' || failed+=("the fuzz targets on their seeds")
 
 step "the Debian package: made, installed, started, removed"
 inside bash -euo pipefail -c '
