@@ -14,4 +14,4 @@ cmake --build "$root/build/release" --target rozuvururi
 # The sounds and the word list are read from the current directory, the pictures from the
 # program's own folder.
 cd "$root/data"
-exec "$root/build/release/rozuvururi"
+exec "$root/build/release/src/app/rozuvururi"

@@ -54,14 +54,30 @@ mounts_under() {
   done | sort -r
 }
 
-# Ends what still runs inside the system (a test's X server, say), then undoes every mount.
-undo_mounts() {
-  local pid target
+# The processes that run inside the system.
+processes_inside() {
+  local pid
   for pid in $(ls /proc | grep -E '^[0-9]+$'); do
     if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$system" ]; then
-      kill -TERM "$pid" 2>/dev/null || true
+      echo "$pid"
     fi
   done
+}
+
+# Ends what still runs inside the system (a test's X server, say), then undoes every mount; a
+# mount still busy is detached from the tree at once (lazily), so nothing can reach through it.
+undo_mounts() {
+  local pids target
+  pids=$(processes_inside)
+  if [ -n "$pids" ]; then
+    kill -TERM $pids 2>/dev/null || true
+    for _ in $(seq 50); do
+      pids=$(processes_inside)
+      [ -z "$pids" ] && break
+      sleep 0.1
+    done
+    [ -z "$pids" ] || kill -KILL $pids 2>/dev/null || true
+  fi
   for target in $(mounts_under); do
     umount "$target" 2>/dev/null || umount --lazy "$target" || true
   done
@@ -100,13 +116,15 @@ mount_into() {
   mount --make-rslave "$target"
 }
 
-# What runs inside: a clean environment, the shared compiler cache.
+# What runs inside: a clean environment, the shared compiler cache. It runs as a job of its own
+# so that an interruption (INT, TERM) reaches the traps at once, not when the job ends.
 inside() {
   chroot "$system" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     CCACHE_DIR=/var/cache/ccache CCACHE_BASEDIR=/src CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}" \
     DEBIAN_FRONTEND=noninteractive \
-    "$@"
+    "$@" &
+  wait $!
 }
 
 # A system is complete when a run finished setting it up and no package was left half installed
@@ -122,7 +140,8 @@ if [ "${ROZ_DEBIAN13_FRESH:-0}" = 1 ] || ! complete; then
     remove_system
   fi
   step "making the system (debootstrap --variant=minbase $suite, $mirror)"
-  debootstrap --variant=minbase "$suite" "$system" "$mirror" >"$cache/debootstrap.log" 2>&1 || {
+  debootstrap --variant=minbase "$suite" "$system" "$mirror" >"$cache/debootstrap.log" 2>&1 &
+  wait $! || {
     tail -n 30 "$cache/debootstrap.log"
     exit 1
   }
