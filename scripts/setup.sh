@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, running and testing ROZUVURURI needs.
-# Safe to run again: it only installs what is missing.
+# Installs the Debian packages ROZUVURURI needs, on Debian 12 (bookworm) and 13 (trixie).
+#
+#   bash scripts/setup.sh run     what building and running the program needs (the default)
+#   bash scripts/setup.sh test    that, and what the tests, benchmarks, fuzz targets, the Debian
+#                                 package's checks and the Debian 13 test system need
+#
+# Safe to run again: it only installs what is missing, and does nothing when nothing is.
 set -euo pipefail
 
-packages=(
+purpose=${1:-run}
+case "$purpose" in
+  run|test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# The release decides the names where they differ.
+release=unknown
+if [ -r /etc/os-release ]; then
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-unknown}")
+fi
+case "$release" in
+  bookworm|trixie) ;;
+  *) echo "setup: this is not Debian 12 or 13 ($release); trying the Debian 13 names" >&2 ;;
+esac
+
+run_packages=(
   # build
   g++ cmake ninja-build pkg-config
-  # user interface
-  qt6-base-dev qt6-translations-l10n fonts-liberation
+  # user interface; the icons of the desktop's menu are drawn from the program's SVG icon
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-liberation
   # sound: MIDI, MP3, WAV, resampling, audio output
   libfluidsynth-dev fluid-soundfont-gm libmpg123-dev libsndfile1-dev libsamplerate0-dev libsdl2-dev
-  # regenerating the shipped sounds
+)
+
+test_packages=(
+  # a compiler cache shared by the builds of the test command
+  ccache
+  # regenerating and checking the shipped sounds
   libmp3lame-dev
-  # regenerating the shipped pictures; drawing the desktop's icons from the program's icon
-  qt6-svg-dev libgif-dev
+  # regenerating and checking the shipped pictures
+  libgif-dev
   # benchmarks
   libbenchmark-dev
-  # fuzz targets: clang with libFuzzer and the sanitizers' runtime
-  clang libclang-rt-14-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers' runtime (the versioned package behind
+  # libclang-rt-dev is libclang-rt-14-dev on Debian 12; on 13 the runtime is libclang-rt-19-dev)
+  clang libclang-rt-dev
   # the accessibility check reads the program over the accessibility bus, as a screen reader does
   dbus-daemon at-spi2-core python3-pyatspi xvfb
   # the Debian package (shlibdeps) and its checks
@@ -25,6 +52,16 @@ packages=(
   # the package's test looks for the program's window on a display in memory
   xdotool
 )
+# The Debian 13 test system is made with debootstrap where the test command runs, not inside
+# that system itself.
+if [ "${ROZ_SETUP_IN_CHROOT:-0}" != 1 ]; then
+  test_packages+=(debootstrap)
+fi
+
+packages=("${run_packages[@]}")
+if [ "$purpose" = test ]; then
+  packages+=("${test_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,4 +78,4 @@ if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"

@@ -30,7 +30,7 @@ void BM_ReadWordList(benchmark::State& state)
     }
 
     for (auto _ : state) {
-        const WordList list = WordListFile::read(path);
+        WordList list = WordListFile::read(path);
         if (list.terms.size() != lines || list.meanings.size() != lines) {
             state.SkipWithError("the word list came back incomplete");
             return;

@@ -33,9 +33,9 @@ std::unique_ptr<MidiSynth> MidiSynth::create(int sampleRate, QString& error)
     std::lock_guard guard(font->lock());
     // Adding the SoundFont resets the channels, which would read the piano and the drum kit.
     font->hidePresets(true);
-    const int id = fluid_synth_add_sfont(synth, font->font());
+    const int added = fluid_synth_add_sfont(synth, font->font());
     font->hidePresets(false);
-    if (id == FLUID_FAILED) {
+    if (added == FLUID_FAILED) {
         error = QStringLiteral("cannot use the SoundFont %1").arg(SoundFont::path());
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);

@@ -12,6 +12,7 @@
 #include "Refused.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -89,6 +90,29 @@ QImage decoded(const QByteArray& bytes, const char* format)
     QBuffer buffer;
     buffer.setData(bytes);
     return QImageReader(&buffer, format).read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Two JPEGs are the same picture when they are coded alike (JFIF version, progressive, chroma
+// sampling, size) and decode to the same pixels in the same colour space. Only their colour
+// profile's bytes may differ: each Qt release writes its own description of sRGB.
+bool sameJpeg(const QByteArray& a, const QByteArray& b)
+{
+    const auto factsA = readJpeg(a);
+    const auto factsB = readJpeg(b);
+    if (!factsA || !factsB)
+        return false;
+    if (factsA->jfifMajor != factsB->jfifMajor || factsA->jfifMinor != factsB->jfifMinor
+        || factsA->progressive != factsB->progressive || factsA->sampling != factsB->sampling
+        || factsA->width != factsB->width || factsA->height != factsB->height)
+        return false;
+    QBuffer bufferA;
+    bufferA.setData(a);
+    QBuffer bufferB;
+    bufferB.setData(b);
+    const QImage imageA = QImageReader(&bufferA, "jpeg").read();
+    const QImage imageB = QImageReader(&bufferB, "jpeg").read();
+    return !imageA.isNull() && imageA.colorSpace() == imageB.colorSpace()
+        && imageA.convertToFormat(QImage::Format_RGB32) == imageB.convertToFormat(QImage::Format_RGB32);
 }
 
 // Plays a metafile's records as a metafile player keeps its state, noting the pen, brush and
@@ -634,7 +658,9 @@ void BeeldMaker::committedFilesAreWhatTheSourcesMake()
             everySource = false;
             continue;
         }
-        if (makePicture(row, kAssets).bytes != fileBytes(kRoot + "/" + row.file))
+        const QByteArray made = makePicture(row, kAssets).bytes;
+        const QByteArray committed = fileBytes(kRoot + "/" + row.file);
+        if (made != committed && !(row.format == Format::Jpeg && sameJpeg(made, committed)))
             stale << row.file;
     }
     if (everySource && manifestText(rows, kAssets).toUtf8() != fileBytes(kAssets + "/MANIFEST.md"))

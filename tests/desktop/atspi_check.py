@@ -24,6 +24,17 @@ from gi.repository import GLib
 TIMEOUT = 30.0
 
 
+# The roles the screens' controls are found by.
+PUSH_BUTTON = pyatspi.ROLE_PUSH_BUTTON
+LABEL = pyatspi.ROLE_LABEL
+TEXT = pyatspi.ROLE_TEXT
+
+
+def role_text(role):
+    """"push button" for ROLE_PUSH_BUTTON."""
+    return str(role).removeprefix("ROLE_").lower().replace("_", " ")
+
+
 class Failed(Exception):
     pass
 
@@ -56,7 +67,7 @@ def heard_label_names():
     names = []
     for source in heard_sources:
         try:
-            if source.getRoleName() == "label":
+            if source.getRole() == LABEL:
                 names.append(source.name)
         except Exception:
             continue
@@ -139,14 +150,15 @@ class Program:
         return app
 
     def find(self, role, name, timeout=TIMEOUT):
-        """The showing object of `role` and `name`, waited for."""
+        """The showing object of `role` (a role of pyatspi's, not its name, which differs between
+        releases of AT-SPI) and `name`, waited for."""
         deadline = time.monotonic() + timeout
         while True:
             app = application_of(self.process.pid)
             if app is not None:
                 for node, _ in walk(app):
                     try:
-                        if node.getRoleName() == role and node.name == name and showing(node):
+                        if node.getRole() == role and node.name == name and showing(node):
                             return node
                     except Exception:
                         continue
@@ -154,7 +166,7 @@ class Program:
                 raise Failed("the program ended with status %s" % self.process.returncode)
             if time.monotonic() > deadline:
                 raise Failed("no %s \"%s\" within %d s; the program's tree:\n%s"
-                             % (role, name, timeout, dump(app) if app else "(none)"))
+                             % (role_text(role), name, timeout, dump(app) if app else "(none)"))
             pause(0.2)
 
     def press(self, role, name):
@@ -162,7 +174,7 @@ class Program:
         action = node.queryAction()
         names = [action.getName(i) for i in range(action.nActions)]
         if "Press" not in names and "press" not in names:
-            raise Failed("%s \"%s\" offers no press action, only %s" % (role, name, names))
+            raise Failed("%s \"%s\" offers no press action, only %s" % (role_text(role), name, names))
         action.doAction(names.index("Press") if "Press" in names else names.index("press"))
         return node
 
@@ -178,7 +190,7 @@ class Program:
             if not showing(node):
                 return
             if time.monotonic() > deadline:
-                raise Failed("%s \"%s\" still shows after it was pressed" % (role, name))
+                raise Failed("%s \"%s\" still shows after it was pressed" % (role_text(role), name))
             pause(0.2)
 
     def end(self):
@@ -194,31 +206,31 @@ class Program:
 
 def check(program):
     # The splash, then the introduction: read by their names.
-    program.find("label", "Rozuvururi")
-    program.find("text", "EEN KORTE INLEIDING.")
-    program.leave("push button", "Verder")
+    program.find(LABEL, "Rozuvururi")
+    program.find(TEXT, "EEN KORTE INLEIDING.")
+    program.leave(PUSH_BUTTON, "Verder")
 
     # The start screen: the name box by its question, the buttons by their captions (the music
     # plays, so "UIT" shows where "AAN" will).
-    name_box = program.find("text", "Dag vriendje. Vul even je naam in.")
+    name_box = program.find(TEXT, "Dag vriendje. Vul even je naam in.")
     for caption in ["UIT", "Het orkest", "INFO VELDANO", "Stoppen", "INFO MIRALUDE"]:
-        program.find("push button", caption)
+        program.find(PUSH_BUTTON, caption)
     name_box.queryEditableText().setTextContents("Anna")
-    program.leave("push button", "Het orkest")
+    program.leave(PUSH_BUTTON, "Het orkest")
 
     # The six screens of the lesson, one after the other through "Verder".
-    program.find("text", "ER ZIJN VERSCHILLENDE SOORTEN ORKESTEN :")
+    program.find(TEXT, "ER ZIJN VERSCHILLENDE SOORTEN ORKESTEN :")
     for _ in range(6):
-        program.leave("push button", "Verder")
+        program.leave(PUSH_BUTTON, "Verder")
 
     # The orchestra: an instrument is pressed like a button, and the label names it.
-    program.find("label", "enkele instrumenten")
-    program.find("push button", "de dirigent")
+    program.find(LABEL, "enkele instrumenten")
+    program.find(PUSH_BUTTON, "de dirigent")
     for instrument in ["de trompet", "de harp"]:
         listen()
         del heard_sources[:]
-        program.press("push button", instrument)
-        program.find("label", instrument)
+        program.press(PUSH_BUTTON, instrument)
+        program.find(LABEL, instrument)
         # The screen reader was told: since the press, the label's new name came as an event.
         deadline = time.monotonic() + TIMEOUT
         while instrument not in heard_label_names():

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include "wordlist/TextStream.h"
 
@@ -208,7 +209,7 @@ void tst_WordListFile::leavesTheFileUntouched()
 {
     const QByteArray bytes("A|1\r\nB|2\r\nC\r\n");
     const QString path = writeFile("Data/Lijst.txt", bytes);
-    const QDateTime old = QDateTime::fromSecsSinceEpoch(1000000000, Qt::UTC);
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(1000000000, QTimeZone::utc());
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

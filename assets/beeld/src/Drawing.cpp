@@ -197,11 +197,18 @@ private:
 QDomDocument parse(const QString& name, const QByteArray& bytes)
 {
     QDomDocument doc;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QDomDocument::ParseResult result = doc.setContent(bytes, QDomDocument::ParseOption::UseNamespaceProcessing);
+    if (!result)
+        throw Refused(QStringLiteral("%1:%2:%3: not well-formed XML: %4")
+                          .arg(name).arg(result.errorLine).arg(result.errorColumn).arg(result.errorMessage));
+#else
     QString error;
     int line = 0;
     int column = 0;
     if (!doc.setContent(bytes, true, &error, &line, &column))
         throw Refused(QStringLiteral("%1:%2:%3: not well-formed XML: %4").arg(name).arg(line).arg(column).arg(error));
+#endif
     return doc;
 }
 

@@ -217,6 +217,10 @@ protected:
         case PdmPhysicalDpiY: return 1440;
         case PdmDevicePixelRatio: return 1;
         case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        case PdmDevicePixelRatioF_EncodedA:
+        case PdmDevicePixelRatioF_EncodedB: return QPaintDevice::encodeMetricF(metric, 1.0);
+#endif
         }
         return 0;
     }
