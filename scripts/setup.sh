@@ -51,6 +51,11 @@ test_packages=(
   dpkg-dev file lintian desktop-file-utils appstream
   # the package's test looks for the program's window on a display in memory
   xdotool
+  # the window system test: a Wayland compositor without a display, with and without XWayland,
+  # Qt's Wayland plugin, and xprop to read the hints the program gives its windows
+  weston xwayland qt6-wayland x11-utils
+  # the desktop benchmark: a window manager, a sound server with a null sink, real key presses
+  openbox pulseaudio pulseaudio-utils libxtst-dev
 )
 # The Debian 13 test system is made with debootstrap where the test command runs, not inside
 # that system itself.

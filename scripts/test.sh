@@ -57,8 +57,10 @@ fi
 part "build and suite" build_and_test test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_WARNINGS_AS_ERRORS=ON
 part "ASan/UBSan build and suite" build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DROZ_SANITIZE=ON \
   -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF
+# GCC's ThreadSanitizer: clang 14's runtime cannot follow Qt's child processes (QProcess).
 part "TSan build and suite" build_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_TSAN=ON \
-  -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF
+  -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF \
+  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
 part "fuzz targets, 60 s each" "$root/scripts/fuzz.sh" 60
 part "Debian 13: suite, sanitizers, package" bash "$root/scripts/test-debian13.sh"
 
