@@ -171,6 +171,17 @@ if [ ! -e "$marker" ]; then
   date -u '+%Y-%m-%d %H:%M UTC' >"$marker"
 fi
 
+# The build folders are kept for the next run from the same tree. A run from another tree starts
+# them anew: its files may be older than what was built from the last one (an older checkout),
+# and the build would then take what it made before for up to date. The compiler cache keeps
+# that cheap.
+if [ "$(cat "$system/build/.source" 2>/dev/null)" != "$root" ]; then
+  step "new build folders for $root"
+  rm -rf --one-file-system "$system/build"
+  mkdir -p "$system/build"
+  echo "$root" >"$system/build/.source"
+fi
+
 # A build that fails ends the run; a suite that fails is noted, and the run goes on.
 failed=()
 build_and_test() {
