@@ -168,6 +168,121 @@ def make_click(target):
         o.writeframes(struct.pack("<%dh" % 220, *([16000] * 220)) + b"\0\0" * 4410)
 
 
+def midi_events(path):
+    """The channel messages of a MIDI file as (seconds, status, data bytes), in time order; the
+    tempo changes are honoured."""
+    data = open(path, "rb").read()
+    tracks, division = struct.unpack(">HH", data[10:14])
+    at = 14
+    timed = []  # (tick, order, kind, payload)
+    order = 0
+
+    def number(data, at):
+        value = 0
+        while True:
+            byte = data[at]
+            at += 1
+            value = (value << 7) | (byte & 0x7F)
+            if byte < 0x80:
+                return value, at
+
+    for _ in range(tracks):
+        length = struct.unpack(">I", data[at + 4:at + 8])[0]
+        at, end = at + 8, at + 8 + length
+        tick, status = 0, 0
+        while at < end:
+            delta, at = number(data, at)
+            tick += delta
+            if data[at] == 0xFF:
+                kind = data[at + 1]
+                size, at = number(data, at + 2)
+                if kind == 0x51:
+                    timed.append((tick, order, "tempo", int.from_bytes(data[at:at + 3], "big")))
+                at += size
+            elif data[at] in (0xF0, 0xF7):
+                size, at = number(data, at + 1)
+                at += size
+            else:
+                if data[at] & 0x80:
+                    status = data[at]
+                    at += 1
+                size = 1 if status & 0xF0 in (0xC0, 0xD0) else 2
+                timed.append((tick, order, "channel", (status, bytes(data[at:at + size]))))
+                at += size
+            order += 1
+    timed.sort()
+    events, tempo, last_tick, seconds = [], 500000, 0, 0.0
+    for tick, _, kind, payload in timed:
+        seconds += (tick - last_tick) * tempo / 1e6 / division
+        last_tick = tick
+        if kind == "tempo":
+            tempo = payload
+        else:
+            events.append((seconds,) + payload)
+    return events
+
+
+def render_midi(source, target, seconds):
+    """The MIDI file's first `seconds` as the program's synth plays them (FluidSynth, the GM
+    SoundFont, gain 0.5) into a WAV, for paplay: the conductor's peer with the piece's own attack.
+    False when FluidSynth or the SoundFont is missing."""
+    import ctypes
+    import ctypes.util
+    font = next((f for f in ("/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2")
+                 if os.path.exists(f)), None)
+    name = ctypes.util.find_library("fluidsynth")
+    if not font or not name:
+        return False
+    fl = ctypes.CDLL(name)
+    p, i, d = ctypes.c_void_p, ctypes.c_int, ctypes.c_double
+    fl.new_fluid_settings.restype = p
+    fl.fluid_settings_setnum.argtypes = [p, ctypes.c_char_p, d]
+    fl.new_fluid_synth.restype, fl.new_fluid_synth.argtypes = p, [p]
+    fl.fluid_synth_sfload.argtypes = [p, ctypes.c_char_p, i]
+    fl.fluid_synth_program_change.argtypes = [p, i, i]
+    fl.fluid_synth_pitch_bend.argtypes = [p, i, i]
+    fl.fluid_synth_cc.argtypes = fl.fluid_synth_noteon.argtypes = [p, i, i, i]
+    fl.fluid_synth_noteoff.argtypes = [p, i, i]
+    fl.fluid_synth_write_float.argtypes = [p, i, p, i, i, p, i, i]
+    for f in ("delete_fluid_synth", "delete_fluid_settings"):
+        getattr(fl, f).argtypes = [p]
+    settings = fl.new_fluid_settings()
+    fl.fluid_settings_setnum(settings, b"synth.sample-rate", float(RATE))
+    fl.fluid_settings_setnum(settings, b"synth.gain", 0.5)
+    synth = fl.new_fluid_synth(settings)
+    fl.fluid_synth_sfload(synth, font.encode(), 1)
+    total = int(seconds * RATE)
+    left, right = (ctypes.c_float * total)(), (ctypes.c_float * total)()
+    done = 0
+    for when, status, args in [e for e in midi_events(source) if e[0] < seconds] + [(seconds, 0, b"")]:
+        upto = min(total, int(when * RATE))
+        if upto > done:
+            fl.fluid_synth_write_float(synth, upto - done, ctypes.byref(left, 4 * done), 0, 1,
+                                       ctypes.byref(right, 4 * done), 0, 1)
+            done = upto
+        channel, kind = status & 0x0F, status & 0xF0
+        if kind == 0x90 and args[1] > 0:
+            fl.fluid_synth_noteon(synth, channel, args[0], args[1])
+        elif kind in (0x80, 0x90):
+            fl.fluid_synth_noteoff(synth, channel, args[0])
+        elif kind == 0xB0:
+            fl.fluid_synth_cc(synth, channel, args[0], args[1])
+        elif kind == 0xC0:
+            fl.fluid_synth_program_change(synth, channel, args[0])
+        elif kind == 0xE0:
+            fl.fluid_synth_pitch_bend(synth, channel, args[0] | (args[1] << 7))
+    fl.delete_fluid_synth(synth)
+    fl.delete_fluid_settings(settings)
+    clip = lambda v: max(-32767, min(32767, int(v * 32767)))
+    frames = array.array("h", (clip(v) for pair in zip(left, right) for v in pair))
+    with wave.open(target, "wb") as o:
+        o.setnchannels(2)
+        o.setsampwidth(2)
+        o.setframerate(RATE)
+        o.writeframes(frames.tobytes())
+    return True
+
+
 def prepare_work(data, work):
     """A data folder like the shipped one whose samples are their first CUT_SECONDS, so that each
     take ends on its own; their beginnings are the shipped files' byte for byte."""
@@ -185,6 +300,7 @@ def prepare_work(data, work):
         else:
             shutil.copy(source, target)
     make_click(os.path.join(work, "click.wav"))
+    return render_midi(os.path.join(data, "Geluid", "OuvFigaro.mid"), os.path.join(work, "overture.wav"), CUT_SECONDS)
 
 
 # ---------------------------------------------------------------- the program and the probe
@@ -261,7 +377,7 @@ def underruns():
 def main():
     probe = Probe(os.environ["PROBE"])
     work = os.environ["WORK"]
-    prepare_work(os.environ["DATA"], work)
+    rendered = prepare_work(os.environ["DATA"], work)
     recorder = Recorder()
     time.sleep(3)  # streams run slow in the server's first seconds
     figures = {}
@@ -272,14 +388,17 @@ def main():
     for rep in range(REPEATS):
         for name, sample, _ in PICTURES + [("click", "../click.wav", None)]:
             if sample.endswith(".mid"):
-                continue
+                if not rendered:
+                    continue
+                sample = "../overture.wav"
             recorder.wait_quiet(0.15)
             started = time.monotonic()
             subprocess.run(["paplay", os.path.join(work, "Geluid", sample)], check=False,
                            stderr=subprocess.DEVNULL)
             heard = recorder.first_loud_after(started, 2)
             peer.setdefault(name, []).append(None if heard is None else (heard - started) * 1000)
-    peer["dirigent"] = peer["click"]
+    if not rendered:
+        peer["dirigent"] = peer["click"]
 
     # The bare Qt window: Alt+V to the next window mapped.
     log("a bare Qt window ...")
@@ -400,7 +519,7 @@ def main():
         over = statistics.median(ours) - statistics.median(theirs) if ours and theirs else float("nan")
         overs.append(over)
         log("  %-10s %-16s program %s | %s %s | %+6.1f" % (
-            name, sample, summary(clicks.get(name, [])), "click" if name == "dirigent" else "paplay",
+            name, sample, summary(clicks.get(name, [])), "click" if name == "dirigent" and not rendered else "paplay",
             summary(peer.get(name, [])), over))
     log("  click floor (paplay of a 5 ms click): %s" % summary(peer["click"]))
     good = [o for o in overs if not math.isnan(o)]

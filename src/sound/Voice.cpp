@@ -90,6 +90,7 @@ void Voice::load(const QString& path)
     QString error;
     const std::optional<SoundFile> file = findSoundFile(path, error);
     std::shared_ptr<Stream> previous;
+    std::vector<std::shared_ptr<Stream>> resting;
     std::uint64_t load = 0;
     {
         const auto lock = mixer_.lock();
@@ -97,7 +98,13 @@ void Voice::load(const QString& path)
         previous = std::move(stream_);
         preparing_ = file.has_value();
         load = preparation_->latestLoad.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (file && file->kind == SoundKind::Midi)
+            resting = takeRestingPiecesLocked();
     }
+    // Their instruments are freed on the loader before this piece's are read, which take the
+    // memory they leave.
+    for (std::shared_ptr<Stream>& stream : resting)
+        retireLater(std::move(stream));
     if (!file) {
         warnUnplayable(path, error);
         retireLater(std::move(previous));
@@ -231,6 +238,21 @@ void Voice::stop()
     }
     retireLater(std::move(released));
     mixer_.feeder().wake();
+}
+
+// Under the mixer's lock: the pieces that other voices keep, stopped, for a play that may come
+// (the background music switched off). A piece about to be prepared needs the SoundFont's memory
+// more: they let go of it, and open their file again at their next play.
+std::vector<std::shared_ptr<Stream>> Voice::takeRestingPiecesLocked()
+{
+    std::vector<std::shared_ptr<Stream>> taken;
+    for (Voice* other : mixer_.voices_) {
+        if (other == this || other->busy() || !other->stream_ || !other->stream_->holdsInstruments())
+            continue;
+        taken.push_back(std::move(other->stream_));
+        other->reopenAtPlay_ = true;
+    }
+    return taken;
 }
 
 void Voice::stopLocked()

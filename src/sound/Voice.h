@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace sound {
 
@@ -44,7 +45,8 @@ public:
     void play();
     // A MIDI piece played a number of times lets go of its instruments when it is stopped (it was
     // cut short, or played out), and the next play() opens it again; one that plays until stop (the
-    // background music, switched off) keeps them, to be switched on again at once.
+    // background music, switched off) keeps them, to be switched on again at once, until another
+    // voice loads a MIDI piece: then it lets go of them too, and opens its file again at its play().
     void stop();
     // From play() until the last pass has ended, stop() or load() was called, or the file the play
     // waited for turned out unplayable.
@@ -69,6 +71,7 @@ private:
     void retireLater(std::shared_ptr<Stream> stream);
     void startLocked();
     void stopLocked();
+    std::vector<std::shared_ptr<Stream>> takeRestingPiecesLocked();
 
     Mixer& mixer_;
     Loader& loader_;

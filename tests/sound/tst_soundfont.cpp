@@ -96,6 +96,7 @@ private slots:
         write("violinflute.mid", pieceFor({40, 73}));
         write("brass.mid", pieceFor({56, 57, 58, 60, 61}));
         write("long.mid", pieceFor({48}, 30));
+        fixtures::writeWav(path("tone.wav"), fixtures::sine(kRate / 2, 1, kRate, 440, 0.5f), 1, kRate);
     }
 
     // Only what a piece plays is read: a channel that plays without choosing an instrument gets
@@ -181,6 +182,52 @@ private slots:
         QCOMPARE(pinned(), before + 2);
         QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
         QVERIFY(voice.isPlaying());
+    }
+
+    // The music, switched off, keeps its instruments for a quick switch on, until another player
+    // loads a piece (the conductor's overture): then its instruments go first, so that the
+    // overture's take their memory, and the music reads them again at its next play. A sample
+    // loaded by the other player leaves them be.
+    void aKeptPieceLetsGoWhenAnotherPieceIsLoaded_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("a piece: let go") << "brass.mid" << false;
+        QTest::newRow("a sample: kept") << "tone.wav" << true;
+    }
+    void aKeptPieceLetsGoWhenAnotherPieceIsLoaded()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, kept);
+        const int before = pinned();
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice music(mixer, loader, 0, -200);
+        sound::Voice samples(mixer, loader, 1, 0);
+        music.load(path("violinflute.mid"));
+        loader.waitUntilIdle();
+        music.play();
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        music.stop();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+
+        samples.load(dir_.filePath(other));
+        loader.waitUntilIdle();
+        const int others = other.endsWith(".mid") ? 5 : 0;
+        QCOMPARE(pinned(), before + others + (kept ? 2 : 0));
+        samples.play();
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        samples.stop();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + (kept ? 2 : 0));
+
+        music.play();
+        QVERIFY(music.isPlaying());
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        QVERIFY(music.isPlaying());
     }
 
     void aSecondPlayerChangesNothingInTheFirst()
