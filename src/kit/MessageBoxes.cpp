@@ -3,8 +3,25 @@
 #include "kit/Look.h"
 
 #include <QMessageBox>
+#include <QShowEvent>
 
 namespace {
+
+// A message box that stands centred over its screen. Qt places a dialog before its show event,
+// in which a message box only takes its final size, so it would stand off the centre by half the
+// difference; it is placed again there, before its window is mapped.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (const QWidget* owner = parentWidget())
+            move(owner->window()->geometry().center() - rect().center());
+    }
+};
 
 int openBoxes = 0;
 
@@ -23,7 +40,7 @@ bool isMessageBoxOpen()
 bool askYesNo(QWidget* parent, const QString& text, const QString& title)
 {
     const OpenBox open;
-    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("askYesNo"));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
@@ -32,7 +49,7 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title)
 void tell(QWidget* parent, const QString& text)
 {
     const OpenBox open;
-    QMessageBox box(QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok, parent);
+    CentredMessageBox box(QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("tell"));
     box.exec();
 }
