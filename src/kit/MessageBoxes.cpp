@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QShowEvent>
+#include <QStyle>
 
 namespace {
 
@@ -18,8 +19,12 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QMessageBox::showEvent(event);
-        if (const QWidget* owner = parentWidget())
-            move(owner->window()->geometry().center() - rect().center());
+        if (const QWidget* owner = parentWidget()) {
+            // move() places the frame; the box itself is centred.
+            const QRect centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                                      owner->window()->geometry());
+            move(centred.topLeft() - (geometry().topLeft() - pos()));
+        }
     }
 };
 

@@ -34,6 +34,7 @@ private slots:
     void accessKeysPressedTogetherOpenOneScreen_data();
     void accessKeysPressedTogetherOpenOneScreen();
     void clickArrivingAsTheStopQuestionIsAnsweredDoesNothing();
+    void stopQuestionStandsCentredOverTheStartScreen();
     // Last: the end of the program leaves no event loop that could run after it.
     void farewellEndsTheProgram3500msAfterItWasLoaded();
 
@@ -246,6 +247,28 @@ void tst_StartScreen::clickArrivingAsTheStopQuestionIsAnsweredDoesNothing()
     QTest::qWait(100);
     QCOMPARE(visibleScreens(), QStringList{"frmStart"});
     QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
+}
+
+// The question takes its size only when it is shown; it stands centred over the screen at that
+// size, not at the size it had when Qt first placed it.
+void tst_StartScreen::stopQuestionStandsCentredOverTheStartScreen()
+{
+    QTimer poll;
+    QRect question;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        question = box->geometry();
+        box->button(QMessageBox::No)->click();
+    });
+    poll.start(10);
+    click(control<Button>(start_, "cmdEinde"));
+    QVERIFY(question.isValid());
+    const QPoint offCentre = question.center() - start_->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 1,
+             qPrintable(QStringLiteral("%1, %2 off the centre").arg(offCentre.x()).arg(offCentre.y())));
 }
 
 QTEST_MAIN(tst_StartScreen)
