@@ -34,26 +34,9 @@ private slots:
     void shortTextsShowWholeWithoutScrolling();
 };
 
-static Screen* make(const QString& name)
-{
-    if (name == "frmOrkest1")
-        return new frmOrkest1;
-    if (name == "frmOrkest2")
-        return new frmOrkest2;
-    if (name == "frmOrkest3")
-        return new frmOrkest3;
-    if (name == "frmOrkest3b")
-        return new frmOrkest3b;
-    if (name == "frmOrkest3c")
-        return new frmOrkest3c;
-    if (name == "frmOrkest4a")
-        return new frmOrkest4a;
-    return new frmOrkest4;
-}
-
 static Screen* showAt(const QString& name, QSize size)
 {
-    Screen* screen = make(name);
+    Screen* screen = newLessonScreen(name);
     screen->loadWithoutShowing();
     screen->show();
     screen->resize(size);
@@ -122,7 +105,7 @@ void tst_LessonTexts::fixedTextsAreExact()
     QFETCH(QString, text);
     QFETCH(int, length);
     QCOMPARE(text.size(), length);  // the expectation itself, blanks and line ends counted
-    Screen* s = make(screen);
+    Screen* s = newLessonScreen(screen);
     auto* area = ::control<TextArea>(s, qPrintable(control));
     QVERIFY(area);
     QCOMPARE(area->text(), text);
@@ -149,7 +132,7 @@ void tst_LessonTexts::headings()
 {
     QFETCH(QString, screen);
     QFETCH(QString, heading);
-    Screen* s = make(screen);
+    Screen* s = newLessonScreen(screen);
     QCOMPARE(s->windowTitle(), QString("MIRALUDE - DEEL 4 - ROZUVURURI"));
     QCOMPARE(control<QLabel>(s, "lblReken")->text(), QString("MIRALUDE : uit liefde voor muziek."));
     QCOMPARE(control<QLabel>(s, "Label2")->text(), heading);
@@ -186,7 +169,7 @@ void tst_LessonTexts::longTextsBeginWithTheirFirstSentences()
 
 void tst_LessonTexts::orchestraTextsNameTheMusicThatSounds()
 {
-    Screen* s = make("frmOrkest4");
+    Screen* s = newLessonScreen("frmOrkest4");
     const QString instruments = control<QLabel>(s, "Label3")->text();
     QVERIFY(instruments.contains("het slot van de 'Academische Feestouverture' van Johannes Brahms"));
     QCOMPARE(instruments.count('.'), 1);

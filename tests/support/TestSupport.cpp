@@ -1,6 +1,13 @@
 #include "TestSupport.h"
 
 #include "app/frmStart.h"
+#include "lesson/frmOrkest1.h"
+#include "lesson/frmOrkest2.h"
+#include "lesson/frmOrkest3.h"
+#include "lesson/frmOrkest3b.h"
+#include "lesson/frmOrkest3c.h"
+#include "lesson/frmOrkest4.h"
+#include "lesson/frmOrkest4a.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -227,6 +234,25 @@ QStringList captionsThatDoNotFit(const QWidget* screen)
             fault(button, QStringLiteral("needs %1x%2, has %3x%4").arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height()));
     }
     return faults;
+}
+
+Screen* newLessonScreen(const QString& name)
+{
+    if (name == "frmOrkest1")
+        return new frmOrkest1;
+    if (name == "frmOrkest2")
+        return new frmOrkest2;
+    if (name == "frmOrkest3")
+        return new frmOrkest3;
+    if (name == "frmOrkest3b")
+        return new frmOrkest3b;
+    if (name == "frmOrkest3c")
+        return new frmOrkest3c;
+    if (name == "frmOrkest4")
+        return new frmOrkest4;
+    if (name == "frmOrkest4a")
+        return new frmOrkest4a;
+    return nullptr;
 }
 
 frmStart* showStartScreen()

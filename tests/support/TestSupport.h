@@ -108,6 +108,9 @@ QStringList captionsThatDoNotFit(const QWidget* screen);
 class frmStart;
 frmStart* showStartScreen();
 
+// A new lesson screen (frmOrkest1 to frmOrkest4a) by its name; nullptr for any other name.
+Screen* newLessonScreen(const QString& name);
+
 // Closes every screen and lets their deletion happen.
 void closeAllScreens();
 

@@ -64,22 +64,6 @@ QByteArray shippedWordList()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The lesson screens that open the word list, built by name.
-Screen* newLessonScreen(const QString& name)
-{
-    if (name == "frmOrkest1")
-        return new frmOrkest1;
-    if (name == "frmOrkest2")
-        return new frmOrkest2;
-    if (name == "frmOrkest3")
-        return new frmOrkest3;
-    if (name == "frmOrkest3b")
-        return new frmOrkest3b;
-    if (name == "frmOrkest3c")
-        return new frmOrkest3c;
-    return nullptr;
-}
-
 const QString sorry = "Sorry vriendje !  Er is blijkbaar iets niet in orde ! Klik even op de knop 'HELP MIJ' "
                       "om te kijken wat het probleem kan zijn ! ";
 
