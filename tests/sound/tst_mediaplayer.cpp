@@ -593,12 +593,18 @@ void TestMediaPlayer::onlyTheLatestFileSounds()
     // Room for a slow machine: the file may take a while to prepare.
     mixer().startCapture(30 * outputRate());
     player.setFileName(latest);
+    // The first file may sound until the new name is set (on a busy machine the output can mix a
+    // period of it after the capture started); from the first frame mixed after that, only the
+    // latest may be heard.
+    const std::uint64_t afterNewName = mixer().framesMixed();
     player.Play();
     waitUntilPrepared();
     QVERIFY(waitForFramesMixed(outputRate() / 3));
     QCOMPARE(player.PlayState(), kPlaying);
     player.Stop();
-    const std::vector<float> heard = mixer().takeCapture().stereo;
+    const sound::Mixer::Capture capture = mixer().takeCapture();
+    const std::vector<float> heard(capture.stereo.begin() + 2 * std::ptrdiff_t(afterNewName - capture.firstFrame),
+                                   capture.stereo.end());
 
     const QString difference = differenceFromTheBeginning(heard, once, outputRate());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
