@@ -33,3 +33,6 @@ inline constexpr std::array<Instrument, 18> Instrumenten{{
     {"17", "pic2viool", "2e viool", "\\Geluid\\2Viool.mp3", 1},
     {"18", "picdirigent", "het gehele orkest", "\\Geluid\\OuvFigaro.mid", 1},
 }};
+
+// The conductor's row: the whole orchestra.
+inline constexpr const Instrument& Dirigent = Instrumenten.back();

@@ -72,6 +72,33 @@ frmOrkest4::frmOrkest4()
     }
 }
 
+namespace {
+
+QString sampleOf(const Instrument& row)
+{
+    return DataPaths::join(DataPaths::currentDirectory(), QLatin1String(row.sample));
+}
+
+} // namespace
+
+// A click on the conductor plays the whole orchestra, whose instruments the SoundFont would
+// otherwise read at the click, before the first note. They are read while the screen is open,
+// once the screen that opened it has stopped the background music in the same click (the
+// music lets go of its own instruments then), so that the two pieces' instruments are never in
+// memory together.
+void frmOrkest4::loadStep()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        if (!dirigent_)
+            dirigent_ = std::make_unique<sound::KeptInstruments>(sampleOf(Dirigent));
+    }, Qt::QueuedConnection);
+}
+
+void frmOrkest4::releaseResources()
+{
+    dirigent_.reset();
+}
+
 void frmOrkest4::instrument_Click(const Instrument& row)
 {
     txtGeluid->setText(QLatin1String(row.code));
@@ -91,7 +118,7 @@ void frmOrkest4::SpeelGeluid()
             chosen = &row;
     }
     if (chosen)
-        player.setFileName(DataPaths::join(DataPaths::currentDirectory(), QLatin1String(chosen->sample)));
+        player.setFileName(sampleOf(*chosen));
     if (chosen && chosen->plays != 1)
         player.setPlayCount(chosen->plays);
     player.Play();

@@ -2,6 +2,9 @@
 
 #include "kit/Screen.h"
 #include "lesson/Instrumenten.h"
+#include "sound/KeptInstruments.h"
+
+#include <memory>
 
 // The interactive orchestra, the last screen of the lesson: a click on one of the eighteen
 // pictures in the seating plan names the instrument (or the conductor) and plays its sample
@@ -15,8 +18,15 @@ public:
     Button* cmdEinde;
     Label* lblInstrument;
 
+protected:
+    void loadStep() override;
+    void releaseResources() override;
+
 private:
     void instrument_Click(const Instrument& row);
     void SpeelGeluid();
     void cmdEinde_Click();
+
+    // The overture's instruments, read while the screen is open (see loadStep).
+    std::unique_ptr<sound::KeptInstruments> dirigent_;
 };

@@ -78,49 +78,81 @@ void MidiSynth::chooseDefaultInstruments(MidiSequence& sequence)
     sequence.events.insert(sequence.events.begin(), defaults.begin(), defaults.end());
 }
 
-void MidiSynth::pinInstrumentOf(int channel, Instruments& pinned)
+namespace {
+
+// Under the font's lock: the channels of `synth` (which holds `font`) let go of their
+// instruments and return to their defaults, without reading the default ones.
+void resetChannelsOf(fluid_synth_t* synth, SoundFont& font)
 {
-    fluid_preset_t* preset = fluid_synth_get_channel_preset(synth_, channel);
+    font.hidePresets(true);
+    fluid_synth_system_reset(synth);
+    font.hidePresets(false);
+}
+
+void pinInstrumentOf(fluid_synth_t* synth, SoundFont& font, int channel, MidiSynth::Instruments& pinned)
+{
+    fluid_preset_t* preset = fluid_synth_get_channel_preset(synth, channel);
     if (!preset)
         return;
     const std::pair instrument(fluid_preset_get_banknum(preset), fluid_preset_get_num(preset));
     if (std::find(pinned.begin(), pinned.end(), instrument) != pinned.end())
         return;
     pinned.reserve(pinned.size() + 1); // so that what is pinned is always in the list
-    font_->pin(instrument.first, instrument.second);
+    font.pin(instrument.first, instrument.second);
     pinned.push_back(instrument);
 }
 
-bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinned, const Cancelled& cancelled)
+// Walks the piece's bank and program changes through a synth that holds the font, so that
+// FluidSynth's own rules (drum channel, missing presets) choose the instruments that playing
+// will choose. Reading an instrument's samples can take a while: the walk stops when it is no
+// longer wanted, and lets the other synths render between two instruments.
+bool walkInstruments(fluid_synth_t* synth, SoundFont& font, const MidiSequence& sequence,
+                     MidiSynth::Instruments& pinned, const Cancelled& cancelled)
 {
-    // Walks the piece's bank and program changes through the synth itself, so that its own
-    // rules (drum channel, missing presets) choose the instruments that playing will choose.
-    // Reading an instrument's samples can take a while: the walk stops when it is no longer
-    // wanted, and lets the other synths render between two instruments.
     {
-        std::lock_guard guard(font_->lock());
-        resetChannels();
+        std::lock_guard guard(font.lock());
+        resetChannelsOf(synth, font);
     }
     bool whole = true;
     for (const MidiEvent& event : sequence.events) {
         const int channel = event.status & 0x0F;
         const int kind = event.status & 0xF0;
         if (kind == 0xB0 && (event.data1 == 0 || event.data1 == 32)) {
-            std::lock_guard guard(font_->lock());
-            fluid_synth_cc(synth_, channel, event.data1, event.data2);
+            std::lock_guard guard(font.lock());
+            fluid_synth_cc(synth, channel, event.data1, event.data2);
         } else if (kind == 0xC0) {
             if (cancelled && cancelled()) {
                 whole = false;
                 break;
             }
-            std::lock_guard guard(font_->lock());
-            fluid_synth_program_change(synth_, channel, event.data1);
-            pinInstrumentOf(channel, pinned);
+            std::lock_guard guard(font.lock());
+            fluid_synth_program_change(synth, channel, event.data1);
+            pinInstrumentOf(synth, font, channel, pinned);
         }
     }
-    std::lock_guard guard(font_->lock());
-    resetChannels();
+    std::lock_guard guard(font.lock());
+    resetChannelsOf(synth, font);
     return whole;
+}
+
+} // namespace
+
+bool MidiSynth::pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinned, const Cancelled& cancelled)
+{
+    return walkInstruments(synth_, *font_, sequence, pinned, cancelled);
+}
+
+bool MidiSynth::pinInstrumentsOf(SoundFont& font, const MidiSequence& sequence, Instruments& pinned,
+                                 const Cancelled& cancelled)
+{
+    return walkInstruments(font.silentSynth(), font, sequence, pinned, cancelled);
+}
+
+void MidiSynth::release(SoundFont& font, const Instruments& pinned)
+{
+    std::lock_guard guard(font.lock());
+    for (const auto& [bank, program] : pinned)
+        font.release(bank, program);
 }
 
 void MidiSynth::releaseInstruments(const Instruments& pinned)
@@ -135,9 +167,7 @@ void MidiSynth::releaseInstruments(const Instruments& pinned)
 
 void MidiSynth::resetChannels()
 {
-    font_->hidePresets(true);
-    fluid_synth_system_reset(synth_);
-    font_->hidePresets(false);
+    resetChannelsOf(synth_, *font_);
 }
 
 void MidiSynth::restart()

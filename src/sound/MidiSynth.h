@@ -45,6 +45,11 @@ public:
     // while the synth renders. Returns false when `cancelled` stopped it before the last
     // instrument; what it pinned is in `pinned` all the same.
     bool pinInstrumentsOf(const MidiSequence& sequence, Instruments& pinned, const Cancelled& cancelled = {});
+    // The same for a piece that no synth plays yet, chosen on the SoundFont's silent synth: so
+    // that a player given the piece later finds its instruments read. Let go with release().
+    static bool pinInstrumentsOf(SoundFont& font, const MidiSequence& sequence, Instruments& pinned,
+                                 const Cancelled& cancelled = {});
+    static void release(SoundFont& font, const Instruments& pinned);
     // Silences and resets the synth, and lets go of the instruments a piece pinned. Never while
     // the synth renders.
     void releaseInstruments(const Instruments& pinned);
@@ -65,7 +70,6 @@ public:
 
 private:
     MidiSynth(std::shared_ptr<SoundFont> font, fluid_settings_t* settings, fluid_synth_t* synth);
-    void pinInstrumentOf(int channel, Instruments& pinned);
     void resetChannels();
 
     const std::shared_ptr<SoundFont> font_;

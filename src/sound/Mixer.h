@@ -12,6 +12,7 @@
 
 namespace sound {
 
+class KeptInstruments;
 class Voice;
 
 // Adds up every voice into one interleaved stereo stream at one sample rate, and holds the sum
@@ -60,6 +61,7 @@ public:
     Capture takeCapture();
 
 private:
+    friend class KeptInstruments;
     friend class Voice;
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
     void add(Voice* voice);
@@ -70,6 +72,7 @@ private:
     std::function<void()> wake_;
     std::mutex mutex_;
     std::vector<Voice*> voices_;
+    std::vector<KeptInstruments*> kept_;
     std::vector<float> scratch_; // one chunk of one voice
     Limiter limiter_;
     std::uint64_t lastBusyFrame_ = 0; // the end of the last period in which a voice was busy

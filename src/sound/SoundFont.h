@@ -41,6 +41,9 @@ public:
 
     fluid_sfont_t* font() const { return font_; }
     std::mutex& lock() { return mutex_; }
+    // A synth that holds the SoundFont and never renders: its channels can choose a piece's
+    // instruments, under lock(), to read them for a piece that no player plays yet.
+    fluid_synth_t* silentSynth() const { return holder_; }
 
     // Under lock(): while `hidden`, the SoundFont seems to hold no instrument, so that what
     // selects an instrument selects nothing and reads nothing.

@@ -11,27 +11,13 @@ namespace {
 std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                           QString& error, const Cancelled& cancelled)
 {
-    QFile file(found.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    std::optional<MidiSequence> sequence = readMidiFile(found, sampleRate, error);
+    if (!sequence)
         return nullptr;
-    }
-    // Read whole, so that its first bytes need no reading of their own.
-    const QByteArray bytes = file.read(kMaxMidiFileBytes + 1);
-    if (bytes.size() > kMaxMidiFileBytes) {
-        error = QStringLiteral("it is larger than the %1 MB a MIDI file may be").arg(kMaxMidiFileBytes >> 20);
-        return nullptr;
-    }
-    std::optional<MidiSequence> sequence = parseMidiFile(bytes, sampleRate, error);
-    if (!sequence) {
-        error = refusalAfterOpening(found, bytes.left(kContentHeadBytes), error);
-        return nullptr;
-    }
     if (!synth)
         synth = MidiSynth::create(sampleRate, error);
     if (!synth)
         return nullptr;
-    MidiSynth::chooseDefaultInstruments(*sequence);
     MidiSynth::Instruments instruments;
     bool whole = false;
     try {
@@ -49,6 +35,27 @@ std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate
 }
 
 } // namespace
+
+std::optional<MidiSequence> readMidiFile(const SoundFile& found, int sampleRate, QString& error)
+{
+    QFile file(found.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    // Read whole, so that its first bytes need no reading of their own.
+    const QByteArray bytes = file.read(kMaxMidiFileBytes + 1);
+    if (bytes.size() > kMaxMidiFileBytes) {
+        error = QStringLiteral("it is larger than the %1 MB a MIDI file may be").arg(kMaxMidiFileBytes >> 20);
+        return std::nullopt;
+    }
+    std::optional<MidiSequence> sequence = parseMidiFile(bytes, sampleRate, error);
+    if (!sequence)
+        error = refusalAfterOpening(found, bytes.left(kContentHeadBytes), error);
+    else
+        MidiSynth::chooseDefaultInstruments(*sequence);
+    return sequence;
+}
 
 std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                            QString& error, const Cancelled& cancelled)

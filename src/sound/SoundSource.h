@@ -42,4 +42,8 @@ public:
 std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate, std::shared_ptr<MidiSynth>& synth,
                                            QString& error, const Cancelled& cancelled = {});
 
+// A found MIDI file read whole and parsed, the General MIDI default instruments chosen where
+// it chooses none (see MidiSynth::chooseDefaultInstruments).
+std::optional<MidiSequence> readMidiFile(const SoundFile& found, int sampleRate, QString& error);
+
 } // namespace sound

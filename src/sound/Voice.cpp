@@ -1,5 +1,6 @@
 #include "sound/Voice.h"
 
+#include "sound/KeptInstruments.h"
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
 #include "core/Log.h"
@@ -77,10 +78,15 @@ Voice::~Voice()
 // freeing a piece's instruments here could wait for the loader.
 void Voice::retireLater(std::shared_ptr<Stream> stream)
 {
+    retireOn(loader_, std::move(stream));
+}
+
+void Voice::retireOn(Loader& loader, std::shared_ptr<Stream> stream)
+{
     if (!stream)
         return;
     stream->abandon();
-    loader_.post([stream] { stream->retire(); });
+    loader.post([stream] { stream->retire(); });
 }
 
 void Voice::load(const QString& path)
@@ -91,6 +97,7 @@ void Voice::load(const QString& path)
     const std::optional<SoundFile> file = findSoundFile(path, error);
     std::shared_ptr<Stream> previous;
     std::vector<std::shared_ptr<Stream>> resting;
+    std::vector<std::shared_ptr<KeptInstruments::Kept>> keptForOthers;
     std::uint64_t load = 0;
     {
         const auto lock = mixer_.lock();
@@ -98,13 +105,20 @@ void Voice::load(const QString& path)
         previous = std::move(stream_);
         preparing_ = file.has_value();
         load = preparation_->latestLoad.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (file && file->kind == SoundKind::Midi)
-            resting = takeRestingPiecesLocked();
+        if (file && file->kind == SoundKind::Midi) {
+            resting = takeRestingPiecesLocked(mixer_, this);
+            for (KeptInstruments* kept : mixer_.kept_) {
+                if (!kept->keptFile().isEmpty() && kept->keptFile() != file->path)
+                    keptForOthers.push_back(kept->letGoLocked());
+            }
+        }
     }
     // Their instruments are freed on the loader before this piece's are read, which take the
     // memory they leave.
     for (std::shared_ptr<Stream>& stream : resting)
         retireLater(std::move(stream));
+    for (std::shared_ptr<KeptInstruments::Kept>& kept : keptForOthers)
+        KeptInstruments::letGoOnLoader(loader_, std::move(kept));
     if (!file) {
         warnUnplayable(path, error);
         retireLater(std::move(previous));
@@ -231,7 +245,9 @@ void Voice::stop()
     {
         const auto lock = mixer_.lock();
         stopLocked();
-        if (stream_ && stream_->holdsInstruments() && playCount_ != 0) {
+        const bool instrumentsKept = std::any_of(mixer_.kept_.begin(), mixer_.kept_.end(),
+                                                 [](const KeptInstruments* kept) { return !kept->keptFile().isEmpty(); });
+        if (stream_ && stream_->holdsInstruments() && (playCount_ != 0 || instrumentsKept)) {
             released = std::move(stream_);
             reopenAtPlay_ = true;
         }
@@ -243,11 +259,11 @@ void Voice::stop()
 // Under the mixer's lock: the pieces that other voices keep, stopped, for a play that may come
 // (the background music switched off). A piece about to be prepared needs the SoundFont's memory
 // more: they let go of it, and open their file again at their next play.
-std::vector<std::shared_ptr<Stream>> Voice::takeRestingPiecesLocked()
+std::vector<std::shared_ptr<Stream>> Voice::takeRestingPiecesLocked(Mixer& mixer, const Voice* except)
 {
     std::vector<std::shared_ptr<Stream>> taken;
-    for (Voice* other : mixer_.voices_) {
-        if (other == this || other->busy() || !other->stream_ || !other->stream_->holdsInstruments())
+    for (Voice* other : mixer.voices_) {
+        if (other == except || other->busy() || !other->stream_ || !other->stream_->holdsInstruments())
             continue;
         taken.push_back(std::move(other->stream_));
         other->reopenAtPlay_ = true;

@@ -46,7 +46,8 @@ public:
     // A MIDI piece played a number of times lets go of its instruments when it is stopped (it was
     // cut short, or played out), and the next play() opens it again; one that plays until stop (the
     // background music, switched off) keeps them, to be switched on again at once, until another
-    // voice loads a MIDI piece: then it lets go of them too, and opens its file again at its play().
+    // voice loads a MIDI piece or a screen keeps a piece's instruments (KeptInstruments): then it
+    // lets go of them too, and opens its file again at its play().
     void stop();
     // From play() until the last pass has ended, stop() or load() was called, or the file the play
     // waited for turned out unplayable.
@@ -62,6 +63,7 @@ public:
     std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
 private:
+    friend class KeptInstruments;
     struct Preparation;
     static void prepare(Preparation& preparation, std::uint64_t load, const QString& path, const SoundFile& file,
                         int sampleRate, std::shared_ptr<Stream> previous);
@@ -69,9 +71,10 @@ private:
                                         const Cancelled& cancelled, QString& error);
     void takePrepared(std::shared_ptr<Stream> stream);
     void retireLater(std::shared_ptr<Stream> stream);
+    static void retireOn(Loader& loader, std::shared_ptr<Stream> stream);
     void startLocked();
     void stopLocked();
-    std::vector<std::shared_ptr<Stream>> takeRestingPiecesLocked();
+    static std::vector<std::shared_ptr<Stream>> takeRestingPiecesLocked(Mixer& mixer, const Voice* except);
 
     Mixer& mixer_;
     Loader& loader_;

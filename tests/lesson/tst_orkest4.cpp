@@ -3,6 +3,10 @@
 #include "app/Hub.h"
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
+#include "lesson/frmOrkest4a.h"
+#include "sound/AudioEngine.h"
+#include "sound/Loader.h"
+#include "sound/SoundFont.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +26,7 @@ private slots:
     void frontMostControlTakesTheClick();
     void newClickCutsOffTheSampleThatPlays();
     void sluitenSilencesTheSampleBeforeTheMusicComesBack();
+    void theConductorsInstrumentsAreReadWhileTheScreenIsOpen();
 
 private:
     // A point of the design area, where the controls lie, in the screen's coordinates.
@@ -210,6 +215,39 @@ void tst_Orkest4::sluitenSilencesTheSampleBeforeTheMusicComesBack()
     QCOMPARE(log_.commands().mid(0, 2), (QStringList{"MediaPlayer2.Stop", "MediaPlayer2.PlayCount 2"}));
     QCOMPARE(visibleScreens(), QStringList{"frmStart"});
     QCOMPARE(start_->eenForm.data(), static_cast<Screen*>(start_));
+}
+
+// The overture's instruments are read when the screen opens, after the background music
+// stopped and let go of its own; a click on the conductor then reads none; leaving for the
+// next background track lets go of them.
+void tst_Orkest4::theConductorsInstrumentsAreReadWhileTheScreenIsOpen()
+{
+    QVERIFY(QFile::copy(QStringLiteral(ROZ_SOURCE_DIR "/data/Geluid/OuvFigaro.mid"), QDir(data_->path()).filePath("Geluid/OuvFigaro.mid")));
+    const auto pinnedNow = [] {
+        sound::AudioEngine::instance().loader().waitUntilIdle();
+        QString error;
+        return sound::SoundFont::shared(error)->pinnedInstruments();
+    };
+    orkest_->closeScreen();
+    auto* before = new frmOrkest4a;
+    openScreen(before);
+    QVERIFY(QTest::qWaitForWindowExposed(before));
+    QCOMPARE(start_->MediaPlayer1->PlayState(), 2);
+    QCOMPARE(pinnedNow(), 1); // the background music's piano
+
+    click(before->cmdEinde);
+    orkest_ = Screen::find<frmOrkest4>();
+    QVERIFY(orkest_);
+    QCOMPARE(start_->MediaPlayer1->PlayState(), 0);
+    // Ten instruments play the overture, none of them the piano.
+    QTRY_COMPARE(pinnedNow(), 10);
+
+    clickAtCentreOf(control<Picture>(orkest_, "picdirigent"));
+    QCOMPARE(start_->MediaPlayer2->PlayState(), 2);
+    QCOMPARE(pinnedNow(), 10);
+
+    click(orkest_->cmdEinde);
+    QCOMPARE(pinnedNow(), 1);
 }
 
 QTEST_MAIN(tst_Orkest4)

@@ -1,4 +1,5 @@
 #include "SoundFixtures.h"
+#include "sound/KeptInstruments.h"
 #include "sound/Loader.h"
 #include "sound/MidiSynth.h"
 #include "sound/Mixer.h"
@@ -12,6 +13,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using fixtures::MidiTrack;
@@ -228,6 +230,97 @@ private slots:
         QCOMPARE(pinned(), before + 2);
         QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
         QVERIFY(music.isPlaying());
+    }
+
+    // A screen keeps the instruments of the piece a click on it plays: the player given that
+    // piece then reads none of them, and they stay after it stopped, until the keeper goes.
+    void keptInstrumentsAreThereForThePlayerOfThatPiece()
+    {
+        const int before = pinned();
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice samples(mixer, loader, 1, 0);
+        std::optional<sound::KeptInstruments> kept(std::in_place, mixer, loader, path("violinflute.mid"));
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+
+        samples.load(path("violinflute.mid"));
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+        samples.play();
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        samples.stop();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 2);
+
+        kept.reset();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before);
+    }
+
+    // Never two pieces' instruments at once: kept instruments give way to another piece that a
+    // player is given, and a piece that rests (the music switched off) gives way to them,
+    // whether it stopped before they were kept or after.
+    void keptInstrumentsAndOtherPiecesGiveWay_data()
+    {
+        QTest::addColumn<bool>("musicStopsFirst");
+        QTest::newRow("the music stopped, then instruments kept") << true;
+        QTest::newRow("instruments kept, then the music stopped") << false;
+    }
+    void keptInstrumentsAndOtherPiecesGiveWay()
+    {
+        QFETCH(bool, musicStopsFirst);
+        const int before = pinned();
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice music(mixer, loader, 0, -200);
+        music.load(path("violin.mid"));
+        music.play();
+        loader.waitUntilIdle();
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        if (musicStopsFirst)
+            music.stop();
+        std::optional<sound::KeptInstruments> kept(std::in_place, mixer, loader, path("brass.mid"));
+        loader.waitUntilIdle();
+        if (!musicStopsFirst) {
+            QCOMPARE(pinned(), before + 1 + 5); // the music plays on
+            music.stop();
+            loader.waitUntilIdle();
+        }
+        QCOMPARE(pinned(), before + 5);
+
+        // The music comes back: its piece is read again, and the kept brass gives way first.
+        music.play();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 1);
+        QVERIFY(mixedPeak(mixer, kRate / 4) > 0.01f);
+        QVERIFY(music.isPlaying());
+        kept.reset();
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before + 1);
+    }
+
+    void onlyAFoundMidiFileIsKept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("a sample") << "tone.wav";
+        QTest::newRow("missing") << "missing.mid";
+        QTest::newRow("not MIDI inside") << "notmidi.mid";
+    }
+    void onlyAFoundMidiFileIsKept()
+    {
+        QFETCH(QString, file);
+        write("notmidi.mid", QByteArray(64, 'x'));
+        const int before = pinned();
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        {
+            const sound::KeptInstruments kept(mixer, loader, dir_.filePath(file));
+            loader.waitUntilIdle();
+            QCOMPARE(pinned(), before);
+        }
+        loader.waitUntilIdle();
+        QCOMPARE(pinned(), before);
     }
 
     void aSecondPlayerChangesNothingInTheFirst()
