@@ -54,6 +54,8 @@ test_packages=(
   # the window system test: a Wayland compositor without a display, with and without XWayland,
   # Qt's Wayland plugin, and xprop to read the hints the program gives its windows
   weston xwayland qt6-wayland x11-utils
+  # and GNOME's compositor, whose X window manager a GNOME session has
+  mutter
   # the desktop benchmark: a window manager, a sound server with a null sink, real key presses
   openbox pulseaudio pulseaudio-utils libxtst-dev
 )

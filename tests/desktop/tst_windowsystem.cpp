@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +124,106 @@ private:
     bool running_ = false;
 };
 
+// GNOME's compositor without a screen: mutter's headless back end with one 1280 x 1024 virtual
+// monitor and XWayland, with a D-Bus session of its own, in a runtime folder of its own. Its X
+// window manager is the one a GNOME session has: it draws each window's title bar, with the
+// buttons of the actions it allows the window, and places dialogs itself.
+class HeadlessMutter {
+public:
+    HeadlessMutter()
+    {
+        socket_ = QStringLiteral("roz-mutter-test-%1").arg(QCoreApplication::applicationPid());
+        environment_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
+            environment_.remove(QString::fromLatin1(name));
+        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
+            ::chmod("/tmp/.X11-unix", 01777);
+        server_.setProcessEnvironment(environment_);
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        // In a process group of its own, so that the bus and mutter's XWayland end with it.
+        server_.setChildProcessModifier([] { ::setsid(); });
+        server_.start(QStringLiteral("dbus-run-session"),
+                      {"--", "mutter", "--wayland", "--headless", "--wayland-display=" + socket_,
+                       QStringLiteral("--virtual-monitor=%1x%2").arg(OutputWidth).arg(OutputHeight)});
+        if (!server_.waitForStarted())
+            return;
+        const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
+        const auto ready = [&] {
+            return QFile::exists(runtime_.filePath(socket_)) && xDisplay.match(log_).hasMatch()
+                && !QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        QDeadlineTimer deadline(30000);
+        while (!ready() && server_.state() == QProcess::Running && !deadline.hasExpired()) {
+            server_.waitForReadyRead(200);
+            log_ += QString::fromLocal8Bit(server_.readAll());
+        }
+        running_ = ready() && server_.state() == QProcess::Running;
+        if (!running_)
+            return;
+        xDisplay_ = xDisplay.match(log_).captured(1);
+        xAuthority_ = runtime_.filePath(
+            QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).first());
+    }
+    ~HeadlessMutter()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            ::kill(-static_cast<pid_t>(server_.processId()), SIGTERM);
+            if (!server_.waitForFinished(10000)) {
+                ::kill(-static_cast<pid_t>(server_.processId()), SIGKILL);
+                server_.waitForFinished(5000);
+            }
+        }
+    }
+    bool isRunning() const { return running_; }
+    QString log() { return log_ += QString::fromLocal8Bit(server_.readAll()); }
+
+    QProcessEnvironment session() const
+    {
+        QProcessEnvironment session = environment_;
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        session.insert(QStringLiteral("DISPLAY"), xDisplay_);
+        session.insert(QStringLiteral("XAUTHORITY"), xAuthority_);
+        return session;
+    }
+    QString x(const QString& tool, const QStringList& arguments) const { return run(tool, arguments, session()); }
+
+    // The program's shown X windows by their titles (_NET_WM_NAME).
+    QMap<QString, QString> windowsOf(qint64 pid) const
+    {
+        QMap<QString, QString> windows;
+        for (const QString& window :
+             x(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid)})
+                 .split(u'\n', Qt::SkipEmptyParts)) {
+            const auto name = QRegularExpression(QStringLiteral("_NET_WM_NAME\\S* = \"(.*)\""))
+                                  .match(x(QStringLiteral("xprop"), {"-id", window, "_NET_WM_NAME"}));
+            if (name.hasMatch())
+                windows.insert(name.captured(1), window);
+        }
+        return windows;
+    }
+    // Where the window stands on the output, its frame left out.
+    QRect geometry(const QString& window) const
+    {
+        const QString info = x(QStringLiteral("xwininfo"), {"-id", window});
+        const auto value = [&](const char* label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info).captured(1).toInt();
+        };
+        return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QString socket_;
+    QProcessEnvironment environment_;
+    QProcess server_;
+    QString log_;
+    QString xDisplay_;
+    QString xAuthority_;
+    bool running_ = false;
+};
+
 // The program, started in a session as a desktop starts it; what it writes on the log is kept.
 class RunningProgram {
 public:
@@ -190,6 +292,7 @@ private slots:
     void withoutXWaylandTheProgramShowsItsSplashOnWayland_data();
     void withoutXWaylandTheProgramShowsItsSplashOnWayland();
     void platformTheUserNamesIsKept();
+    void inAGnomeSessionTheWindowsStandAsOnX11();
 };
 
 void tst_WindowSystem::choiceFollowsTheSession_data()
@@ -301,6 +404,65 @@ void tst_WindowSystem::platformTheUserNamesIsKept()
     QVERIFY(QTest::qWaitFor([&] { return redPixels(desktop.screenshot()) > 1000 || !program.isRunning(); }, 30000));
     QVERIFY2(program.isRunning(), qPrintable(program.log()));
     QVERIFY(desktop.xWindowsOf(program.pid()).isEmpty());
+    QVERIFY2(program.end(), qPrintable(program.log()));
+}
+
+// What a child sees in a GNOME session (mutter, with XWayland): the splash centred, every screen
+// maximised with a title bar that offers no button, the stop question centred over the start
+// screen, under its whole title. Driven with real key presses through XWayland.
+void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
+{
+    HeadlessMutter desktop;
+    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
+    RunningProgram program(desktop.session());
+    const QRect output(0, 0, OutputWidth, OutputHeight);
+    const auto centred = [](const QRect& inner, const QRect& outer) {
+        return std::abs(2 * inner.x() + inner.width() - 2 * outer.x() - outer.width()) <= 2
+            && std::abs(2 * inner.y() + inner.height() - 2 * outer.y() - outer.height()) <= 2;
+    };
+    const auto window = [&](const QString& title) {
+        QString found;
+        if (!QTest::qWaitFor([&] { return !(found = desktop.windowsOf(program.pid()).value(title)).isEmpty(); }, 30000))
+            return QString();
+        return found;
+    };
+
+    const QString splash = window(QStringLiteral("Miralude2"));
+    QVERIFY2(!splash.isEmpty(), qPrintable(program.log()));
+    QVERIFY2(centred(desktop.geometry(splash), output), qPrintable(QStringLiteral("%1").arg(desktop.geometry(splash).x())));
+
+    // The introduction follows the splash; Alt+V leads on to the start screen.
+    const QString title = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
+    const QString introduction = window(title);
+    QVERIFY2(!introduction.isEmpty(), qPrintable(program.log()));
+    QTest::qWait(500); // the introduction takes the focus that mutter gives a new window
+    desktop.x(QStringLiteral("xdotool"), {"key", "alt+v"});
+    QString start;
+    QVERIFY(QTest::qWaitFor([&] { return !(start = window(title)).isEmpty() && start != introduction; }, 30000));
+    const QRect startPlace = desktop.geometry(start);
+    QCOMPARE(startPlace.width(), OutputWidth);
+    QVERIFY2(startPlace.bottom() == OutputHeight - 1 && startPlace.top() < 64, qPrintable(QString::number(startPlace.top())));
+    // The window manager allows the screen neither closing, minimising nor maximising: its
+    // title bar has no button.
+    const QString actions = desktop.x(QStringLiteral("xprop"), {"-id", start, "_NET_WM_ALLOWED_ACTIONS"});
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")), qPrintable(actions));
+    for (const char* button : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
+        QVERIFY2(!actions.contains(QLatin1String(button)), qPrintable(actions));
+
+    QTest::qWait(500);
+    desktop.x(QStringLiteral("xdotool"), {"key", "alt+s"});
+    const QString question = window(QStringLiteral("Spijtig - berichtje"));
+    QVERIFY2(!question.isEmpty(), qPrintable(program.log()));
+    const QString transient = desktop.x(QStringLiteral("xprop"), {"-id", question, "WM_TRANSIENT_FOR"});
+    QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(start.toULongLong(), 0, 16)), qPrintable(transient));
+    QVERIFY2(centred(desktop.geometry(question), startPlace),
+             qPrintable(QStringLiteral("question at %1,%2 %3x%4")
+                            .arg(desktop.geometry(question).x()).arg(desktop.geometry(question).y())
+                            .arg(desktop.geometry(question).width()).arg(desktop.geometry(question).height())));
+
+    desktop.x(QStringLiteral("xdotool"), {"key", "Escape"});
+    QVERIFY(QTest::qWaitFor([&] { return desktop.windowsOf(program.pid()).value(QStringLiteral("Spijtig - berichtje")).isEmpty(); }, 30000));
+    QVERIFY2(program.isRunning(), qPrintable(program.log()));
     QVERIFY2(program.end(), qPrintable(program.log()));
 }
 
