@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -131,6 +132,47 @@ void Screen::showScreen()
     }
     raise();
     activateWindow();
+}
+
+// A window manager may refuse to maximise a window that offers no maximise button (GNOME's
+// mutter 48 does, and says so by leaving the window's state unmaximised): the screen then fills
+// the screen's room itself, its frame included, as it would maximised. Only a state that comes
+// from the window system counts; one the program sets itself is kept.
+void Screen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && look_ != Look::Splash && isVisible()
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        fillTheScreen();
+}
+
+void Screen::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (fillWhenFramed_)
+        fillTheScreen();
+}
+
+void Screen::fillTheScreen()
+{
+    const QRect available = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    // Until the window manager has framed the window its frame is not known: the screen waits for
+    // the window's next move (framing moves it), and then fills with what it knows.
+    if (margins.isNull() && !fillWhenFramed_) {
+        fillWhenFramed_ = true;
+        return;
+    }
+    fillWhenFramed_ = false;
+    const QRect filled = available.marginsRemoved(margins);
+    if (filled == client)
+        return;
+    qCDebug(lcScreens, "%s: not maximised by the window manager; filling %d x %d itself", qPrintable(objectName()),
+            available.width(), available.height());
+    setGeometry(filled);
 }
 
 void Screen::hideScreen()

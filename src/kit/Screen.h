@@ -184,6 +184,8 @@ protected:
     void arrangeFrontToBack(std::initializer_list<QWidget*> frontToBack);
 
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -194,6 +196,9 @@ protected:
     virtual void releaseResources() {}
 
 private:
+    void fillTheScreen();
+    bool fillWhenFramed_ = false; // the window manager refused to maximise before it framed the window
+
     struct Placement {
         QPointer<QWidget> widget;
         TwipsRect place;

@@ -439,9 +439,15 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
     desktop.x(QStringLiteral("xdotool"), {"key", "alt+v"});
     QString start;
     QVERIFY(QTest::qWaitFor([&] { return !(start = window(title)).isEmpty() && start != introduction; }, 30000));
-    const QRect startPlace = desktop.geometry(start);
-    QCOMPARE(startPlace.width(), OutputWidth);
-    QVERIFY2(startPlace.bottom() == OutputHeight - 1 && startPlace.top() < 64, qPrintable(QString::number(startPlace.top())));
+    // Maximised: the window manager may map it first and then give it the whole output.
+    QRect startPlace;
+    const auto maximised = [&] {
+        startPlace = desktop.geometry(start);
+        return startPlace.width() == OutputWidth && startPlace.bottom() == OutputHeight - 1 && startPlace.top() < 64;
+    };
+    QVERIFY2(QTest::qWaitFor(maximised, 10000),
+             qPrintable(QStringLiteral("the start screen at %1,%2 %3x%4")
+                            .arg(startPlace.x()).arg(startPlace.y()).arg(startPlace.width()).arg(startPlace.height())));
     // The window manager allows the screen neither closing, minimising nor maximising: its
     // title bar has no button.
     const QString actions = desktop.x(QStringLiteral("xprop"), {"-id", start, "_NET_WM_ALLOWED_ACTIONS"});
@@ -455,10 +461,10 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
     QVERIFY2(!question.isEmpty(), qPrintable(program.log()));
     const QString transient = desktop.x(QStringLiteral("xprop"), {"-id", question, "WM_TRANSIENT_FOR"});
     QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(start.toULongLong(), 0, 16)), qPrintable(transient));
-    QVERIFY2(centred(desktop.geometry(question), startPlace),
-             qPrintable(QStringLiteral("question at %1,%2 %3x%4")
-                            .arg(desktop.geometry(question).x()).arg(desktop.geometry(question).y())
-                            .arg(desktop.geometry(question).width()).arg(desktop.geometry(question).height())));
+    QRect questionPlace;
+    QVERIFY2(QTest::qWaitFor([&] { return centred(questionPlace = desktop.geometry(question), startPlace); }, 10000),
+             qPrintable(QStringLiteral("the question at %1,%2 %3x%4")
+                            .arg(questionPlace.x()).arg(questionPlace.y()).arg(questionPlace.width()).arg(questionPlace.height())));
 
     desktop.x(QStringLiteral("xdotool"), {"key", "Escape"});
     QVERIFY(QTest::qWaitFor([&] { return desktop.windowsOf(program.pid()).value(QStringLiteral("Spijtig - berichtje")).isEmpty(); }, 30000));
