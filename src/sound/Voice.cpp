@@ -152,7 +152,8 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     preparing.start();
     QString error;
     std::shared_ptr<Stream> stream = open(preparation, file, sampleRate, cancelled, error);
-    qCDebug(lcSound, "%s ready to play after %.1f ms", qUtf8Printable(path), preparing.nsecsElapsed() / 1e6);
+    if (stream)
+        qCDebug(lcSound, "%s ready to play after %.1f ms", qUtf8Printable(path), preparing.nsecsElapsed() / 1e6);
     if (!stream) {
         if (cancelled())
             return;

@@ -149,7 +149,9 @@ private:
         sample.Play();
         QCOMPARE(sample.PlayState(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(sample.PlayState(), 0, 60000);
-        QVERIFY(engine().mixer().framesMixed() >= mixed + rate / 5);
+        // The player reads stopped while the period that holds the tone's end is mixed, before
+        // that period is counted: the count may lag by that one period.
+        QVERIFY(engine().mixer().framesMixed() + engine().periodFrames() >= mixed + rate / 5);
         QVERIFY(!engine().hasDevice());
     }
 
