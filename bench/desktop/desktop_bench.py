@@ -465,6 +465,18 @@ def main():
                 probe.click(px, py)
         if rep == 0:
             remember("every instrument once")
+    # The server's floor again while the program's stream is open, right after a click: the sink
+    # then runs at the low latency that stream asked for.
+    open_floor = []
+    for rep in range(REPEATS):
+        x, y = picture_point(client, PICTURES[0][2], PICTURES[0][0])
+        probe.click(x, y)
+        time.sleep(0.5)
+        recorder.wait_quiet(0.15)
+        started = time.monotonic()
+        subprocess.run(["paplay", os.path.join(work, "click.wav")], check=False, stderr=subprocess.DEVNULL)
+        heard = recorder.first_loud_after(started, 2)
+        open_floor.append(None if heard is None else (heard - started) * 1000)
     probe.key("alt+s")
     time.sleep(1.5)
     remember("start screen after the orchestra")
@@ -522,6 +534,7 @@ def main():
             name, sample, summary(clicks.get(name, [])), "click" if name == "dirigent" and not rendered else "paplay",
             summary(peer.get(name, [])), over))
     log("  click floor (paplay of a 5 ms click): %s" % summary(peer["click"]))
+    log("  the same with the program's stream open: %s" % summary(open_floor))
     good = [o for o in overs if not math.isnan(o)]
     if good:
         log("  over the floor: median %+.1f, max %+.1f ms over the eighteen" % (statistics.median(good), max(good)))
