@@ -45,8 +45,7 @@ KeptInstruments::KeptInstruments(Mixer& mixer, Loader& loader, const QString& pa
     for (std::shared_ptr<Stream>& stream : resting)
         Voice::retireOn(loader_, std::move(stream));
 
-    // The loader's jobs take copies that share no data with the strings of this thread.
-    loader_.post([kept = kept_, found = SoundFile{QString(file->path.constData(), file->path.size()), file->kind},
+    loader_.post([kept = kept_, found = SoundFile{ownCopy(file->path), file->kind},
                   sampleRate = mixer_.sampleRate(), &loader = loader_] {
         const Cancelled cancelled = [&] { return kept->letGo.load(std::memory_order_relaxed) || loader.stopping(); };
         if (cancelled())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -52,5 +54,13 @@ private:
     std::atomic<bool> stopping_ = false;
     std::thread thread_;
 };
+
+// A copy that shares no data with `text`. The loader's jobs take such copies, so that no string
+// is shared between threads: Qt counts a shared string's references inside its own library,
+// where ThreadSanitizer cannot follow them.
+inline QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
 
 } // namespace sound

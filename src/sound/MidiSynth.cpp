@@ -157,12 +157,13 @@ void MidiSynth::release(SoundFont& font, const Instruments& pinned)
 
 void MidiSynth::releaseInstruments(const Instruments& pinned)
 {
-    std::lock_guard guard(font_->lock());
-    // The channels let go of the piece's instruments too.
-    fluid_synth_all_sounds_off(synth_, -1);
-    resetChannels();
-    for (const auto& [bank, program] : pinned)
-        font_->release(bank, program);
+    {
+        std::lock_guard guard(font_->lock());
+        // The channels let go of the piece's instruments too.
+        fluid_synth_all_sounds_off(synth_, -1);
+        resetChannels();
+    }
+    release(*font_, pinned);
 }
 
 void MidiSynth::resetChannels()

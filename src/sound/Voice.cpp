@@ -26,14 +26,6 @@ void warnUnplayable(const QString& path, const QString& error)
     qCWarning(lcSound).noquote().nospace() << "cannot play \"" << path << "\": " << error;
 }
 
-// A copy that shares no data with `text`. The loader's jobs take such copies, so that no string
-// is shared between threads: Qt counts a shared string's references inside its own library,
-// where ThreadSanitizer cannot follow them.
-QString ownCopy(const QString& text)
-{
-    return QString(text.constData(), text.size());
-}
-
 } // namespace
 
 // What a voice shares with the jobs that prepare its files.

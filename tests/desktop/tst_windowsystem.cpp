@@ -33,6 +33,31 @@ QString run(const QString& program, const QStringList& arguments, const QProcess
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+// The environment of a desktop started by the test: none of the caller's session, a runtime
+// folder of its own, and the folder open to all where XWayland puts its sockets, as every X
+// server does.
+QProcessEnvironment desktopEnvironment(const QTemporaryDir& runtime, std::initializer_list<const char*> leftOut)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : leftOut)
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
+        ::chmod("/tmp/.X11-unix", 01777);
+    return environment;
+}
+
+// Keeps what the desktop's server writes until it is `ready`, it ended, or `milliseconds` passed.
+template <typename Ready>
+void readLogUntil(QProcess& server, QString& log, Ready ready, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!ready() && server.state() == QProcess::Running && !deadline.hasExpired()) {
+        server.waitForReadyRead(200);
+        log += QString::fromLocal8Bit(server.readAll());
+    }
+}
+
 // A Wayland desktop without a screen: weston's headless back end with one 1280 x 1024 output,
 // with or without an X server beside it (XWayland), in a runtime folder of its own.
 class HeadlessWeston {
@@ -40,13 +65,7 @@ public:
     explicit HeadlessWeston(bool withXWayland)
     {
         socket_ = QStringLiteral("roz-wl-test-%1").arg(QCoreApplication::applicationPid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment_.remove(QString::fromLatin1(name));
-        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        // XWayland's sockets go where every X server's do, a folder open to all.
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
-            ::chmod("/tmp/.X11-unix", 01777);
+        environment_ = desktopEnvironment(runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
         QStringList arguments{"--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
                               QStringLiteral("--width=%1").arg(OutputWidth),
                               QStringLiteral("--height=%1").arg(OutputHeight), "--debug"};
@@ -63,11 +82,7 @@ public:
         const auto ready = [&] {
             return QFile::exists(runtime_.filePath(socket_)) && (!withXWayland || xDisplay.match(log_).hasMatch());
         };
-        QDeadlineTimer deadline(20000);
-        while (!ready() && server_.state() == QProcess::Running && !deadline.hasExpired()) {
-            server_.waitForReadyRead(200);
-            log_ += QString::fromLocal8Bit(server_.readAll());
-        }
+        readLogUntil(server_, log_, ready, 20000);
         if (const auto match = xDisplay.match(log_); match.hasMatch())
             xDisplay_ = match.captured(1);
         running_ = ready() && server_.state() == QProcess::Running;
@@ -133,12 +148,8 @@ public:
     HeadlessMutter()
     {
         socket_ = QStringLiteral("roz-mutter-test-%1").arg(QCoreApplication::applicationPid());
-        environment_ = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"})
-            environment_.remove(QString::fromLatin1(name));
-        environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix")) && QDir().mkpath(QStringLiteral("/tmp/.X11-unix")))
-            ::chmod("/tmp/.X11-unix", 01777);
+        environment_ = desktopEnvironment(
+            runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"});
         server_.setProcessEnvironment(environment_);
         server_.setProcessChannelMode(QProcess::MergedChannels);
         // In a process group of its own, so that the bus and mutter's XWayland end with it.
@@ -153,11 +164,7 @@ public:
             return QFile::exists(runtime_.filePath(socket_)) && xDisplay.match(log_).hasMatch()
                 && !QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).isEmpty();
         };
-        QDeadlineTimer deadline(30000);
-        while (!ready() && server_.state() == QProcess::Running && !deadline.hasExpired()) {
-            server_.waitForReadyRead(200);
-            log_ += QString::fromLocal8Bit(server_.readAll());
-        }
+        readLogUntil(server_, log_, ready, 30000);
         running_ = ready() && server_.state() == QProcess::Running;
         if (!running_)
             return;
@@ -190,6 +197,14 @@ public:
     QString x(const QString& tool, const QStringList& arguments) const { return run(tool, arguments, session()); }
 
     // The program's shown X windows by their titles (_NET_WM_NAME).
+    // Whether the window manager has given `window` (an id as xdotool writes it) the keyboard.
+    bool isActive(const QString& window) const
+    {
+        const auto active = QRegularExpression(QStringLiteral("window id # (0x[0-9a-f]+)"))
+                                .match(x(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}));
+        return active.hasMatch() && active.captured(1).toULongLong(nullptr, 16) == window.toULongLong();
+    }
+
     QMap<QString, QString> windowsOf(qint64 pid) const
     {
         QMap<QString, QString> windows;
@@ -435,10 +450,12 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
     const QString title = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
     const QString introduction = window(title);
     QVERIFY2(!introduction.isEmpty(), qPrintable(program.log()));
-    QTest::qWait(500); // the introduction takes the focus that mutter gives a new window
+    // The keys go to the window that has the keyboard, once mutter has given it to the new one.
+    QVERIFY(QTest::qWaitFor([&] { return desktop.isActive(introduction); }, 30000));
     desktop.x(QStringLiteral("xdotool"), {"key", "alt+v"});
     QString start;
-    QVERIFY(QTest::qWaitFor([&] { return !(start = window(title)).isEmpty() && start != introduction; }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !(start = desktop.windowsOf(program.pid()).value(title)).isEmpty() && start != introduction; }, 30000));
     // Maximised: the window manager may map it first and then give it the whole output.
     QRect startPlace;
     const auto maximised = [&] {
@@ -455,7 +472,7 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
     for (const char* button : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
         QVERIFY2(!actions.contains(QLatin1String(button)), qPrintable(actions));
 
-    QTest::qWait(500);
+    QVERIFY(QTest::qWaitFor([&] { return desktop.isActive(start); }, 30000));
     desktop.x(QStringLiteral("xdotool"), {"key", "alt+s"});
     const QString question = window(QStringLiteral("Spijtig - berichtje"));
     QVERIFY2(!question.isEmpty(), qPrintable(program.log()));
