@@ -107,6 +107,14 @@ class Recorder:
             time.sleep(0.01)
         return None
 
+    def loud_between(self, a, b):
+        """Whether any recorded frame from time a to time b lies above -50 dBFS."""
+        with self.lock:
+            n = len(self.samples) // 2
+            first = max(0, int((a - self.start) * RATE))
+            last = min(n, int((b - self.start) * RATE) + 1)
+            return any(abs(v) > THRESHOLD for v in self.samples[2 * first:2 * last])
+
     def wait_quiet(self, seconds, within=30):
         """Waits until the last `seconds` of the recording lie under -50 dBFS."""
         need = int(seconds * RATE)
@@ -359,19 +367,47 @@ def summary(values):
                                                   ", %d silent" % missed if missed else "")
 
 
-def underruns():
-    """Underruns of each playing stream, as the server's debug log tells them."""
+def server_clock():
+    """(log time, monotonic time) of one moment: a module loaded and unloaded at a known time, so
+    that the times in the server's log (seconds since it started) can be set beside the recording's."""
+    before = time.monotonic()
+    index = subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=bench_clock"],
+                           capture_output=True, text=True).stdout.strip()
+    after = time.monotonic()
+    subprocess.run(["pactl", "unload-module", index], capture_output=True)
+    for line in open(os.environ["PULSE_LOG"], errors="replace"):
+        if "sink_name=bench_clock" in line and "Loaded" in line:
+            return float(line[1:line.index("|")]), (before + after) / 2
+    return None
+
+
+def underruns(clock, recorder, until):
+    """Underruns of each stream in the server's debug log, as {stream: [while sounding, at rest,
+    after `until`]}, and the times of those while sounding. At rest: the sink was quiet for the
+    half second before it (the program's output stops asking for sound a second after its last
+    one; the stream then runs dry on purpose, and nothing can be heard missing). While sounding: a
+    gap in sound. After `until`: the program was told to end, and its stream ran dry."""
     try:
-        text = open(os.environ["PULSE_LOG"], errors="replace").read()
+        lines = open(os.environ["PULSE_LOG"], errors="replace").read().splitlines()
     except OSError:
-        return {}
-    counts = {}
-    for line in text.splitlines():
+        return {}, []
+    counts, gaps = {}, []
+    for line in lines:
         at = line.find("nderrun of '")
-        if at >= 0:
-            who = line[at + len("nderrun of '"):].rstrip("'")
-            counts[who] = counts.get(who, 0) + 1
-    return counts
+        if at < 0:
+            continue
+        who = line[at + len("nderrun of '"):].rstrip("'")
+        kind = 0
+        if clock is not None:
+            when = clock[1] + float(line[1:line.index("|")]) - clock[0]
+            if when > until:
+                kind = 2
+            elif recorder.loud_between(when - 0.5, when):
+                gaps.append((who, when))
+            else:
+                kind = 1
+        counts.setdefault(who, [0, 0, 0])[kind] += 1
+    return counts, gaps
 
 
 def main():
@@ -379,6 +415,7 @@ def main():
     work = os.environ["WORK"]
     rendered = prepare_work(os.environ["DATA"], work)
     recorder = Recorder()
+    clock = server_clock()
     time.sleep(3)  # streams run slow in the server's first seconds
     figures = {}
 
@@ -416,6 +453,7 @@ def main():
     # The program.
     log("the program ...")
     program = subprocess.Popen([os.environ["PROGRAM"]], cwd=work)
+    program_started = time.monotonic()
     memory = []
 
     def remember(point):
@@ -516,6 +554,7 @@ def main():
         probe.key_to_window("alt+s")
         remember("start screen after lesson %d" % (run + 2))
 
+    program_ended = time.monotonic()
     program.terminate()
     program.wait()
     recorder.stop()
@@ -546,10 +585,16 @@ def main():
         log("  %-36s %6.1f" % (point, mb))
     log("  highest %6.1f" % max(mb for _, mb in memory))
     log("")
-    log("underruns in the sound server's log, by stream: %s" % (underruns() or "none"))
-    log("  (the program's stream is named ROZUVURURI, or 'Audio Stream' in builds before it was named;")
-    log("   paplay's streams underrun once each as they end; the program's when its output rests)")
-
+    counts, gaps = underruns(clock, recorder, program_ended)
+    log("underruns in the sound server's log, by stream (while sounding / at rest / as the program ended):")
+    for who, (sounding, resting, ending) in sorted(counts.items()):
+        log("  %-24s %3d / %d / %d" % (who, sounding, resting, ending))
+    if not counts:
+        log("  none")
+    for who, when in gaps:
+        log("  a gap in %s %.2f s after the program started" % (who, when - program_started))
+    log("  (the program's stream is named ROZUVURURI; it runs dry on purpose each time its output rests,")
+    log("   a second after its last sound)")
 
 if __name__ == "__main__":
     main()

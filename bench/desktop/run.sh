@@ -39,7 +39,7 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.1; don
 openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
 pids+=($!)
 # Debug level: the server logs every underrun of a stream.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-level=debug --log-target=file:"$scratch/pulse.log" \
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --log-level=debug --log-time=1 --log-target=file:"$scratch/pulse.log" \
   --load="module-null-sink sink_name=out" --load="module-native-protocol-unix auth-anonymous=1" &
 pids+=($!)
 for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done

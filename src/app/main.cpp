@@ -1,6 +1,7 @@
 #include "app/frmIntro.h"
 #include "core/Memory.h"
 #include "kit/Program.h"
+#include "sound/AudioEngine.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
 {
     Program::catchTerminationSignals();
     Memory::setUp();
+    sound::AudioEngine::chooseServerBuffer();
     Program::chooseWindowSystem();
     QApplication app(argc, argv);
     Program::install(app);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sound {
 namespace {
@@ -13,13 +14,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPreferredRate = 44100;
-// A play sounds in the next period that the device asks for, behind the one period that the
-// sound server holds (SDL asks PulseAudio for a latency of one period): 11.6 ms each at
-// 44.1 kHz. Half of it (5.8 ms) brings a click 6 ms sooner, but on a busy machine the server then
-// runs dry several times a minute, and a crackle is worse than 6 ms. The period is a power of two,
-// as SDL's drivers expect. A device or server that wants longer periods gets them, and the log
-// says so once.
-constexpr int kPreferredPeriod = 512;
+// A play sounds in the next period that the device asks the mix for, behind what the output
+// already holds. On a sound server (PulseAudio, or PipeWire's PulseAudio service) the device asks
+// in short periods of 128 frames (2.9 ms), and the server is asked to hold 10 ms ahead of what it
+// plays: a click then sounds about 11 ms after it is mixed, and a busy machine still has 7 ms to
+// hand the server its next period in time. SDL by itself would ask the server to hold one period,
+// which ties the two together: 11.6 ms periods, or a server run dry by every stall.
+constexpr int kServerPeriod = 128;
+constexpr int kServerBufferMs = 10;
+// Other drivers (a sound card directly through ALSA, PipeWire's own) hold a few periods of what
+// they are given: longer periods there. They are powers of two, as SDL's drivers expect. A device
+// that wants longer periods gets them, and the log says so once.
+constexpr int kDevicePeriod = 512;
 constexpr std::chrono::milliseconds kWatchInterval(250);
 // A device whose callback has not run for this many watches is taken for lost.
 constexpr int kWatchesWithoutProgress = 8;
@@ -45,13 +51,28 @@ AudioEngine& AudioEngine::instance()
     return engine;
 }
 
+void AudioEngine::chooseServerBuffer()
+{
+    // libpulse reads this when a stream is made; one the user set is theirs.
+    if (!qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
+        qputenv("PULSE_LATENCY_MSEC", QByteArray::number(kServerBufferMs));
+}
+
+int AudioEngine::periodFor(const char* driver)
+{
+    // Short periods only where the server holds more than one of them: otherwise a stall of
+    // 3 ms would be heard.
+    const bool server = driver && std::strcmp(driver, "pulseaudio") == 0;
+    return server && qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC") ? kServerPeriod : kDevicePeriod;
+}
+
 AudioEngine::AudioEngine()
 {
     // The engine's threads log until it ends: the log category is made first, so that it
     // outlives the engine.
     lcSound();
     int rate = kPreferredRate;
-    periodFrames_ = kPreferredPeriod;
+    periodFrames_ = kDevicePeriod;
 
     keepAlsaMessagesOffStandardError();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -59,6 +80,7 @@ AudioEngine::AudioEngine()
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "ROZUVURURI");
     sdlStarted_ = SDL_Init(SDL_INIT_AUDIO) == 0;
     if (sdlStarted_) {
+        periodFrames_ = periodFor(SDL_GetCurrentAudioDriver());
         SDL_AudioSpec obtained{};
         if (const SDL_AudioDeviceID device = openSdlDevice(kPreferredRate, true, obtained)) {
             rate = obtained.freq;
@@ -68,6 +90,7 @@ AudioEngine::AudioEngine()
         }
     }
     if (device_ == 0) {
+        periodFrames_ = kDevicePeriod;
         qCWarning(lcSound, "no sound device (%s): sound runs on a silent clock", SDL_GetError());
         outputMissed_ = true;
         lastLook_ = Clock::now();
@@ -115,13 +138,13 @@ std::uint32_t AudioEngine::openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& 
     wanted.freq = rate;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 2;
-    wanted.samples = kPreferredPeriod;
+    wanted.samples = static_cast<Uint16>(periodFrames_);
     wanted.callback = &AudioEngine::deviceCallback;
     wanted.userdata = this;
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
         nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_SAMPLES_CHANGE | (anyRate ? SDL_AUDIO_ALLOW_FREQUENCY_CHANGE : 0));
     static std::atomic<bool> largePeriodTold = false;
-    if (device != 0 && obtained.samples > kPreferredPeriod && !largePeriodTold.exchange(true))
+    if (device != 0 && obtained.samples > wanted.samples && !largePeriodTold.exchange(true))
         qCInfo(lcSound, "the sound device plays in periods of %d frames (%.1f ms): sounds start that much later",
                int(obtained.samples), 1000.0 * obtained.samples / obtained.freq);
     return device;

@@ -36,6 +36,11 @@ class AudioEngine {
 public:
     static AudioEngine& instance();
 
+    // Asks a sound server for the buffer that the engine's short periods need (see the
+    // engine's source), unless the user asked for another. The program calls it first thing, before
+    // any thread runs: it sets an environment variable.
+    static void chooseServerBuffer();
+
     Mixer& mixer() { return *mixer_; }
     Loader& loader() { return *loader_; }
 
@@ -59,6 +64,7 @@ private:
     AudioEngine();
     ~AudioEngine();
 
+    static int periodFor(const char* driver);
     std::uint32_t openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& obtained);
     void wake();
     static void deviceCallback(void* engine, std::uint8_t* stream, int bytes);
