@@ -105,37 +105,21 @@ void Picture::show(pictures::StretchedPicture picture, const pictures::Stretched
     picture_ = std::move(picture);
     shared_ = shared;
     shown_ = {};
-    prepare();
     update();
 }
 
-void Picture::prepare()
+const QImage& Picture::shownImage() const
 {
-    // A control not on screen may not have its final size yet; it is prepared when it is shown.
-    if (!isVisible())
-        return;
-    shown_ = (shared_ ? *shared_ : picture_).imageFor(size(), devicePixelRatioF());
-}
-
-void Picture::resizeEvent(QResizeEvent*)
-{
-    prepare();
-}
-
-void Picture::showEvent(QShowEvent*)
-{
-    prepare();
+    // Made again for a new size, and for a window moved to a screen of another density.
+    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatioF()
+        || shown_.deviceIndependentSize().toSize() != size())
+        shown_ = (shared_ ? *shared_ : picture_).imageFor(size(), devicePixelRatioF());
+    return shown_;
 }
 
 void Picture::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
-        return;
-    // Only when the window moved to a screen of another density since the last resize.
-    if (shown_.isNull() || shown_.devicePixelRatio() != devicePixelRatioF()
-        || shown_.deviceIndependentSize().toSize() != size())
-        prepare();
-    if (shown_.isNull())
+    if (picture_.isNull() || shownImage().isNull())
         return;
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), shown_);

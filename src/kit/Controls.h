@@ -51,26 +51,25 @@ public:
     bool hasPicture() const { return !picture_.isNull(); }
 
     // What the control shows now: the picture at the control's size and density.
-    const QImage& shownImage() const { return shown_; }
+    const QImage& shownImage() const;
 
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void show(pictures::StretchedPicture picture, const pictures::StretchedPicture* shared);
-    void prepare();
 
     pictures::StretchedPicture picture_;
     // A picture held in the program is drawn from the program's one copy of it.
     const pictures::StretchedPicture* shared_ = nullptr;
-    QImage shown_;
+    // Made when it is first drawn at a size: a screen is laid out at its design size before the
+    // window manager gives it its final one, and stretching the pictures there would be wasted.
+    mutable QImage shown_;
     bool pressed_ = false;
 };
 

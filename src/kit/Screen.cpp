@@ -31,6 +31,15 @@ QHash<QString, QPointer<Screen>>& registry()
     return screens;
 }
 
+// The room the last full screen was given (maximised, or filled by itself). A new screen takes
+// that size before it is shown, so that maximising it changes nothing: its controls are laid out
+// once, and not first at the window system's default size.
+QSize& filledRoom()
+{
+    static QSize room;
+    return room;
+}
+
 int toPixels(int twips, double scale)
 {
     return static_cast<int>(std::lround(twips * scale / TwipsPerPixel));
@@ -114,6 +123,8 @@ void Screen::loadWithoutShowing()
 void Screen::showScreen()
 {
     const bool firstShowing = !loaded_;
+    if (look_ != Look::Splash && !isVisible() && filledRoom().isValid())
+        resize(filledRoom());
     loadWithoutShowing();
     if (closing_)
         return;
@@ -173,6 +184,7 @@ void Screen::fillTheScreen()
     qCDebug(lcScreens, "%s: not maximised by the window manager; filling %d x %d itself", qPrintable(objectName()),
             available.width(), available.height());
     setGeometry(filled);
+    filledRoom() = filled.size();
 }
 
 void Screen::hideScreen()
@@ -471,6 +483,8 @@ void Screen::applyScale(Placement& placement) const
 void Screen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (look_ != Look::Splash && isVisible() && (windowState() & Qt::WindowMaximized))
+        filledRoom() = size();
     if (ready_)
         applyScale();
 }

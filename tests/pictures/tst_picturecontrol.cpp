@@ -158,8 +158,6 @@ void tst_PictureControl::imageIsMadeOncePerSizeNotPerPaint()
 {
     Surface surface;
     Picture* p = surface.add(halfMetafile(), QRect(0, 0, 60, 40));
-    // Not on screen yet: nothing is made until the control is shown at its size.
-    QVERIFY(p->shownImage().isNull());
     QVERIFY(surface.show());
     const qint64 first = p->shownImage().cacheKey();
     QVERIFY(!p->shownImage().isNull());
