@@ -447,6 +447,7 @@ void Screen::applyScale()
     const QSize design = designSizeTwips();
     if (width() <= 0 || height() <= 0)
         return;
+    scaledFor_ = size();
     scale_ = std::min(width() * TwipsPerPixel / design.width(), height() * TwipsPerPixel / design.height());
     const QSize area(toPixels(design.width(), scale_), toPixels(design.height(), scale_));
     surface_->setGeometry(QRect(QPoint((width() - area.width()) / 2, (height() - area.height()) / 2), area));
@@ -485,7 +486,8 @@ void Screen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (look_ != Look::Splash && isVisible() && (windowState() & Qt::WindowMaximized))
         filledRoom() = size();
-    if (ready_)
+    // Shown after it was laid out at its size, a screen gets a resize to that same size.
+    if (ready_ && size() != scaledFor_)
         applyScale();
 }
 

@@ -216,6 +216,7 @@ private:
     Look look_;
     QWidget* surface_;
     double scale_ = 1.0;
+    QSize scaledFor_; // the size the controls were last laid out for
     bool loaded_ = false;
     bool ready_ = false;
     bool closing_ = false;
