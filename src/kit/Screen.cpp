@@ -40,6 +40,9 @@ QSize& filledRoom()
     return room;
 }
 
+// Set while a screen makes the one it opens next.
+bool makingAhead = false;
+
 int toPixels(int twips, double scale)
 {
     return static_cast<int>(std::lround(twips * scale / TwipsPerPixel));
@@ -54,11 +57,10 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
 {
     setObjectName(name);
     Accessibility::install();
-    if (Screen* existing = find(name)) {
-        qCWarning(lcScreens, "%s opened while it existed; the old one is closed", qPrintable(name));
-        existing->closeScreen();
-    }
-    registry().insert(name, this);
+    if (makingAhead)
+        ahead_ = true;
+    else
+        enterRegistry();
 
     if (look == Look::Splash) {
         setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -75,8 +77,42 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
     surface_->setObjectName(QStringLiteral("designArea"));
 }
 
+void Screen::enterRegistry()
+{
+    if (Screen* existing = find(objectName())) {
+        qCWarning(lcScreens, "%s opened while it existed; the old one is closed", qPrintable(objectName()));
+        existing->closeScreen();
+    }
+    registry().insert(objectName(), this);
+}
+
+void Screen::makeNextNow()
+{
+    if (closing_ || next_ || !makeNext_)
+        return;
+    makingAhead = true;
+    Screen* next = makeNext_();
+    makingAhead = false;
+    if (filledRoom().isValid())
+        next->resize(filledRoom());
+    next->makeReady();
+    next_ = next;
+}
+
+Screen* Screen::takeNext()
+{
+    Screen* next = next_.data();
+    next_ = nullptr;
+    if (next) {
+        next->ahead_ = false;
+        next->enterRegistry();
+    }
+    return next;
+}
+
 Screen::~Screen()
 {
+    delete next_.data();
     auto& screens = registry();
     const auto it = screens.find(objectName());
     if (it != screens.end() && (it->isNull() || it->data() == this))
@@ -143,6 +179,8 @@ void Screen::showScreen()
     }
     raise();
     activateWindow();
+    if (makeNext_ && !next_)
+        QTimer::singleShot(0, this, &Screen::makeNextNow);
 }
 
 // A window manager may refuse to maximise a window that offers no maximise button (GNOME's

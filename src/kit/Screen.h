@@ -54,6 +54,24 @@ protected:
     // The screen's load step, run once before it first becomes visible.
     virtual void loadStep() {}
 
+    // The screen that this one opens next ("Verder") is made and laid out while this one is
+    // shown, as soon as nothing else is to be done, so that the click only has to show it. Until
+    // nextScreen() hands it over it is no screen of the program: find() and existingScreens()
+    // do not see it, and it goes with this one. nextScreen() makes one when none is ready (a
+    // click that came first).
+    template <typename T>
+    void makesNext()
+    {
+        makeNext_ = [] { return new T; };
+    }
+    template <typename T>
+    T* nextScreen()
+    {
+        if (T* ready = qobject_cast<T*>(takeNext()))
+            return ready;
+        return new T;
+    }
+
     // The size in twips that the layout is scaled from.
     virtual QSize designSizeTwips() const { return {DesignWidthTwips, DesignHeightTwips}; }
 
@@ -196,6 +214,13 @@ protected:
     virtual void releaseResources() {}
 
 private:
+    void enterRegistry();
+    void makeNextNow();
+    Screen* takeNext();
+    std::function<Screen*()> makeNext_;
+    QPointer<Screen> next_;
+    bool ahead_ = false; // made ahead by the screen before it, and not yet handed over
+
     void fillTheScreen();
     bool fillWhenFramed_ = false; // the window manager refused to maximise before it framed the window
 

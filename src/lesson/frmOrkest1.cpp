@@ -24,10 +24,11 @@ frmOrkest1::frmOrkest1()
                       .shows = QStringLiteral("Muzieknoten die over gekleurde strepen vliegen")});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);
+    makesNext<frmOrkest2>();
 }
 
 void frmOrkest1::cmdEinde_Click()
 {
-    openScreen(new frmOrkest2);
+    openScreen(nextScreen<frmOrkest2>());
     closeScreen();
 }

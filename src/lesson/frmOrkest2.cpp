@@ -25,10 +25,11 @@ frmOrkest2::frmOrkest2()
                       .shows = QStringLiteral("De opstelling van het orkest, met nummers")});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
     cmdLijst = woordenLijstButton(3);
+    makesNext<frmOrkest3>();
 }
 
 void frmOrkest2::cmdEinde_Click()
 {
-    openScreen(new frmOrkest3);
+    openScreen(nextScreen<frmOrkest3>());
     closeScreen();
 }

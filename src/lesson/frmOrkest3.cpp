@@ -11,10 +11,11 @@ frmOrkest3::frmOrkest3()
                       .verderTabIndex = 0,
                       .lijstTabIndex = 3})
 {
+    makesNext<frmOrkest3b>();
 }
 
 void frmOrkest3::cmdEinde_Click()
 {
-    openScreen(new frmOrkest3b);
+    openScreen(nextScreen<frmOrkest3b>());
     closeScreen();
 }

@@ -11,10 +11,11 @@ frmOrkest3b::frmOrkest3b()
                       .verderTabIndex = 1,
                       .lijstTabIndex = 0})
 {
+    makesNext<frmOrkest3c>();
 }
 
 void frmOrkest3b::cmdEinde_Click()
 {
-    openScreen(new frmOrkest3c);
+    openScreen(nextScreen<frmOrkest3c>());
     closeScreen();
 }

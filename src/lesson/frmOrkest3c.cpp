@@ -11,10 +11,11 @@ frmOrkest3c::frmOrkest3c()
                       .verderTabIndex = 1,
                       .lijstTabIndex = 0})
 {
+    makesNext<frmOrkest4a>();
 }
 
 void frmOrkest3c::cmdEinde_Click()
 {
-    openScreen(new frmOrkest4a);
+    openScreen(nextScreen<frmOrkest4a>());
     closeScreen();
 }

@@ -31,11 +31,12 @@ frmOrkest4a::frmOrkest4a()
     Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545}, .picture = ":/beeld/handen.wmf",
                       .shows = QStringLiteral("Twee handen die piano spelen")});
     cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
+    makesNext<frmOrkest4>();
 }
 
 void frmOrkest4a::cmdEinde_Click()
 {
-    openScreen(new frmOrkest4);
+    openScreen(nextScreen<frmOrkest4>());
     // Background music that plays stops, so that the instruments are heard alone.
     Muziek::WisselMuziek();
     closeScreen();

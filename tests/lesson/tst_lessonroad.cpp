@@ -24,6 +24,8 @@ private slots:
     void secondRunStartsWithFreshScreens();
     void altVGoesOnFromEveryLessonScreen();
     void accessKeysActAtOnceOneAfterTheOther();
+    void eachScreenIsMadeWhileTheOneBeforeIsShown();
+    void aScreenMadeAheadGoesWithTheOneThatMadeIt();
     void firstFocusFollowsTheTabOrder_data();
     void firstFocusFollowsTheTabOrder();
     void wordListComesBackToTheVeryScreenThatOpenedIt_data();
@@ -43,6 +45,17 @@ private:
     QStringList withPaths(QStringList calls) const;
 
 };
+
+// A screen of that name that is no screen of the program yet: made ahead, hidden, unregistered.
+static Screen* madeAhead(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* screen = qobject_cast<Screen*>(w);
+        if (screen && screen->objectName() == name && Screen::find(name) != screen)
+            return screen;
+    }
+    return nullptr;
+}
 
 static const QStringList lessonScreens{"frmOrkest1", "frmOrkest2",  "frmOrkest3", "frmOrkest3b",
                                        "frmOrkest3c", "frmOrkest4a", "frmOrkest4"};
@@ -296,6 +309,46 @@ void tst_LessonRoad::accessKeysActAtOnceOneAfterTheOther()
     QVERIFY(!second->isVisible());
     QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest3"});
     QTRY_COMPARE(Screen::existingScreens(), (QStringList{"frmOrkest3", "frmStart"}));
+}
+
+// While a lesson screen is shown the one its "&Verder" opens is made and laid out at its size,
+// unseen by the rest of the program; the click then shows that very screen.
+void tst_LessonRoad::eachScreenIsMadeWhileTheOneBeforeIsShown()
+{
+    Screen* screen = startLesson();
+    QVERIFY(screen);
+    for (qsizetype i = 1; i < lessonScreens.size(); ++i) {
+        const QString& next = lessonScreens[i];
+        QTRY_VERIFY2(madeAhead(next), qPrintable(next));
+        Screen* ahead = madeAhead(next);
+        QVERIFY(!ahead->isVisible());
+        QCOMPARE(ahead->size(), screen->size());
+        QStringList existing{lessonScreens[i - 1], "frmStart"};
+        existing.sort();
+        QCOMPARE(Screen::existingScreens(), existing);
+
+        screen = goOn(screen, next);
+        QCOMPARE(screen, ahead);
+        QVERIFY(!madeAhead(next));
+    }
+    // The orchestra screen opens no screen of the lesson: none is made (and the closed ones go).
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (const QString& name : lessonScreens)
+        QVERIFY2(!madeAhead(name), qPrintable(name));
+}
+
+void tst_LessonRoad::aScreenMadeAheadGoesWithTheOneThatMadeIt()
+{
+    Screen* first = startLesson();
+    QVERIFY(first);
+    QTRY_VERIFY(madeAhead("frmOrkest2"));
+    const QPointer<Screen> ahead = madeAhead("frmOrkest2");
+    first->closeScreen();
+    QTRY_VERIFY(ahead.isNull());
+    QCOMPARE(Screen::existingScreens(), QStringList{"frmStart"});
 }
 
 void tst_LessonRoad::firstFocusFollowsTheTabOrder_data()
