@@ -57,9 +57,8 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
 {
     setObjectName(name);
     Accessibility::install();
-    if (makingAhead)
-        ahead_ = true;
-    else
+    // One made ahead enters when it is handed over.
+    if (!makingAhead)
         enterRegistry();
 
     if (look == Look::Splash) {
@@ -103,10 +102,8 @@ Screen* Screen::takeNext()
 {
     Screen* next = next_.data();
     next_ = nullptr;
-    if (next) {
-        next->ahead_ = false;
+    if (next)
         next->enterRegistry();
-    }
     return next;
 }
 

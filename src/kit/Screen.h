@@ -218,8 +218,7 @@ private:
     void makeNextNow();
     Screen* takeNext();
     std::function<Screen*()> makeNext_;
-    QPointer<Screen> next_;
-    bool ahead_ = false; // made ahead by the screen before it, and not yet handed over
+    QPointer<Screen> next_; // made ahead, not yet handed over
 
     void fillTheScreen();
     bool fillWhenFramed_ = false; // the window manager refused to maximise before it framed the window
