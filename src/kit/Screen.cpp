@@ -176,8 +176,9 @@ void Screen::showScreen()
     }
     raise();
     activateWindow();
-    if (makeNext_ && !next_)
-        QTimer::singleShot(0, this, &Screen::makeNextNow);
+    // After this screen's first paint, which making the next one (the orchestra screen reads
+    // its pictures the first time) would otherwise hold back.
+    makeNextAfterPaint_ = makeNext_ && !next_;
 }
 
 // A window manager may refuse to maximise a window that offers no maximise button (GNOME's
@@ -539,6 +540,10 @@ void Screen::closeEvent(QCloseEvent* event)
 
 void Screen::paintEvent(QPaintEvent* event)
 {
+    if (makeNextAfterPaint_) {
+        makeNextAfterPaint_ = false;
+        QTimer::singleShot(0, this, &Screen::makeNextNow);
+    }
     QWidget::paintEvent(event);
     if (look_ == Look::Splash) {
         // The splash has no title bar, only a fixed dialog border.

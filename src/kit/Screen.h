@@ -55,7 +55,7 @@ protected:
     virtual void loadStep() {}
 
     // The screen that this one opens next ("Verder") is made and laid out while this one is
-    // shown, as soon as nothing else is to be done, so that the click only has to show it. Until
+    // shown, once it has been painted, so that the click only has to show it. Until
     // nextScreen() hands it over it is no screen of the program: find() and existingScreens()
     // do not see it, and it goes with this one. nextScreen() makes one when none is ready (a
     // click that came first).
@@ -219,6 +219,7 @@ private:
     Screen* takeNext();
     std::function<Screen*()> makeNext_;
     QPointer<Screen> next_; // made ahead, not yet handed over
+    bool makeNextAfterPaint_ = false;
 
     void fillTheScreen();
     bool fillWhenFramed_ = false; // the window manager refused to maximise before it framed the window

@@ -32,12 +32,15 @@ private:
         return environment;
     }
 
-    bool serverAnswers() const
+    // pactl's answer to `arguments`, or nothing when it did not answer.
+    QString ask(const QStringList& arguments) const
     {
-        QProcess info;
-        info.setProcessEnvironment(clientEnvironment());
-        info.start("pactl", {"info"});
-        return info.waitForFinished(10000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0;
+        QProcess pactl;
+        pactl.setProcessEnvironment(clientEnvironment());
+        pactl.start("pactl", arguments);
+        if (!pactl.waitForFinished(10000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(pactl.readAllStandardOutput());
     }
 
 private slots:
@@ -58,7 +61,7 @@ private slots:
                        "--log-target=file:" + log_, "--load=module-null-sink sink_name=out",
                        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_});
         QVERIFY2(server_.waitForStarted(), "pulseaudio (package pulseaudio) could not be started");
-        QTRY_VERIFY_WITH_TIMEOUT(serverAnswers(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ask({"info"}).isEmpty(), 30000);
     }
 
     void cleanupTestCase()
@@ -96,6 +99,8 @@ private slots:
         recorder.setProcessEnvironment(clientEnvironment());
         recorder.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2", "-d", "out.monitor"});
         QVERIFY(recorder.waitForStarted());
+        // Recording before the player starts, however slowly the recorder came up.
+        QTRY_VERIFY_WITH_TIMEOUT(!ask({"list", "short", "source-outputs"}).trimmed().isEmpty(), 30000);
 
         QProcess player;
         QProcessEnvironment environment = clientEnvironment();
