@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+#include <cmath>
+
 // The shared look of the screens: places in twips, colours as the layouts write them
 // (&H00BBGGRR&), fonts in points, the captions of the two families of screens.
 
@@ -19,6 +21,11 @@ struct TwipsRect {
 inline constexpr int DesignWidthTwips = 11895;
 inline constexpr int DesignHeightTwips = 8175;
 inline constexpr double TwipsPerPixel = 15.0;
+
+inline int toPixels(int twips, double scale)
+{
+    return static_cast<int>(std::lround(twips * scale / TwipsPerPixel));
+}
 
 // A colour written as &H00BBGGRR&: blue, green and red bytes.
 struct Colour {

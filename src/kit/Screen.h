@@ -3,6 +3,7 @@
 #include "kit/Controls.h"
 #include "kit/Look.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -214,6 +215,13 @@ protected:
     virtual void releaseResources() {}
 
 private:
+    // The screens that exist, by name (ScreenRegistry.cpp).
+    static QHash<QString, QPointer<Screen>>& registry();
+    // Set while a screen makes the one it opens next.
+    static inline bool makingAhead = false;
+    // The room the last full screen was given (ScreenWindow.cpp).
+    static QSize& filledRoom();
+
     void enterRegistry();
     void makeNextNow();
     Screen* takeNext();
