@@ -5,7 +5,7 @@
 #include "kit/Program.h"
 
 frmEinde::frmEinde()
-    : Screen(QStringLiteral("frmEinde"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen)
 {
     imgKat = picture({.name = "imgKat", .place = {2640, 0, 6375, 6015},
                       .shows = QStringLiteral("Een kat die naar je zwaait")});

@@ -5,7 +5,7 @@
 #include "kit/Texts.h"
 
 frmInleiding::frmInleiding()
-    : Screen(QStringLiteral("frmInleiding"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});

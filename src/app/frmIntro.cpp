@@ -6,7 +6,7 @@
 #include <QIcon>
 
 frmIntro::frmIntro()
-    : Screen(QStringLiteral("frmIntro"), Look::Splash)
+    : Screen(this, Look::Splash)
 {
     setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
     FrameIntro = frame({.name = "FrameIntro", .place = {240, 240, 7200, 5730}, .back = LightGrey});

@@ -17,7 +17,7 @@ frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, Medi
 };
 
 frmStart::frmStart()
-    : Screen(QStringLiteral("frmStart"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen)
 {
     setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_start.ico")));
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},

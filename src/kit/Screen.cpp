@@ -19,12 +19,13 @@
 // concerns each have a file of their own: ScreenRegistry.cpp, ScreenLayout.cpp,
 // ScreenControls.cpp and ScreenWindow.cpp.
 
-Screen::Screen(const QString& name, Look look, const QString& caption)
+Screen::Screen(ScreenClass self, Look look, const QString& caption)
     : QWidget(nullptr)
+    , class_(self.metaObject())
     , look_(look)
     , surface_(new QWidget(this))
 {
-    setObjectName(name);
+    setObjectName(QLatin1String(class_.className()));
     Accessibility::install();
     // One made ahead enters when it is handed over.
     if (!makingAhead)
@@ -48,10 +49,7 @@ Screen::Screen(const QString& name, Look look, const QString& caption)
 Screen::~Screen()
 {
     delete next_.data();
-    auto& screens = registry();
-    const auto it = screens.find(objectName());
-    if (it != screens.end() && (it->isNull() || it->data() == this))
-        screens.erase(it);
+    leaveRegistry();
 }
 
 void Screen::makeReady()
@@ -119,10 +117,7 @@ void Screen::closeScreen()
     closing_ = true;
     for (QTimer* t : timers_)
         t->stop();
-    auto& screens = registry();
-    const auto it = screens.find(objectName());
-    if (it != screens.end() && it->data() == this)
-        screens.erase(it);
+    leaveRegistry();
     releaseResources();
     hide();
     deleteLater();

@@ -3,16 +3,35 @@
 #include "kit/Controls.h"
 #include "kit/Look.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class ListBox;
+class Screen;
 class SimpleComboBox;
+
+// The class of a screen, taken from the `this` that the screen's constructor hands on to the
+// kit's, as in `frmStart() : Screen(this, Look::GreenScreen)`: a screen is registered and named
+// after its own class, and cannot be after another.
+class ScreenClass {
+public:
+    template <typename Self>
+    ScreenClass(Self*) // implicit: the constructor passes `this`
+        : metaObject_(Self::staticMetaObject)
+    {
+        static_assert(std::is_base_of_v<Screen, Self>);
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<Self>::Value, "a screen's class needs Q_OBJECT: it is known by it");
+    }
+    const QMetaObject& metaObject() const { return metaObject_; }
+
+private:
+    const QMetaObject& metaObject_;
+};
 
 // A screen of the program: a top-level window built from its layout in twips.
 //
@@ -25,14 +44,16 @@ class Screen : public QWidget {
 public:
     ~Screen() override;
 
-    // The one existing screen of that name, or nullptr.
-    static Screen* find(const QString& name);
-    // The one existing screen of class T, or nullptr; a screen is named after its class.
+    // The one existing screen of class T, or nullptr.
     template <typename T>
     static T* find()
     {
-        return qobject_cast<T*>(find(QLatin1String(T::staticMetaObject.className())));
+        return static_cast<T*>(find(T::staticMetaObject));
     }
+    static Screen* find(const QMetaObject& screenClass);
+    // The same by the name of its class, which is also its object name ("frmStart").
+    static Screen* find(const QString& name);
+    // The names of the screens that exist, sorted.
     static QStringList existingScreens();
 
     // The navigation idioms.
@@ -50,7 +71,7 @@ public:
     static void closeAllScreens();
 
 protected:
-    Screen(const QString& name, Look look, const QString& caption = GreenCaption);
+    Screen(ScreenClass self, Look look, const QString& caption = GreenCaption);
 
     // The screen's load step, run once before it first becomes visible.
     virtual void loadStep() {}
@@ -215,14 +236,13 @@ protected:
     virtual void releaseResources() {}
 
 private:
-    // The screens that exist, by name (ScreenRegistry.cpp).
-    static QHash<QString, QPointer<Screen>>& registry();
     // Set while a screen makes the one it opens next.
     static inline bool makingAhead = false;
     // The room the last full screen was given (ScreenWindow.cpp).
     static QSize& filledRoom();
 
     void enterRegistry();
+    void leaveRegistry();
     void makeNextNow();
     Screen* takeNext();
     std::function<Screen*()> makeNext_;
@@ -246,6 +266,7 @@ private:
     void setTabOrder();
     void giveFirstFocus();
 
+    const QMetaObject& class_;
     Look look_;
     QWidget* surface_;
     double scale_ = 1.0;

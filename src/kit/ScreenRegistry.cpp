@@ -2,27 +2,51 @@
 
 #include "core/Log.h"
 
-// The screens that exist, at most one of each, and the screen that one makes ahead of its "Verder".
+#include <QHash>
 
-QHash<QString, QPointer<Screen>>& Screen::registry()
+// The screens that exist, at most one of each class, and the screen that one makes ahead of its
+// "Verder".
+
+namespace {
+
+QHash<const QMetaObject*, QPointer<Screen>>& registry()
 {
-    static QHash<QString, QPointer<Screen>> screens;
+    static QHash<const QMetaObject*, QPointer<Screen>> screens;
     return screens;
 }
 
+} // namespace
+
 void Screen::enterRegistry()
 {
-    if (Screen* existing = find(objectName())) {
+    if (Screen* existing = find(class_)) {
         qCWarning(lcScreens, "%s opened while it existed; the old one is closed", qPrintable(objectName()));
         existing->closeScreen();
     }
-    registry().insert(objectName(), this);
+    registry().insert(&class_, this);
+}
+
+void Screen::leaveRegistry()
+{
+    auto& screens = registry();
+    const auto it = screens.find(&class_);
+    if (it != screens.end() && (it->isNull() || it->data() == this))
+        screens.erase(it);
+}
+
+Screen* Screen::find(const QMetaObject& screenClass)
+{
+    const auto it = registry().constFind(&screenClass);
+    return it == registry().constEnd() ? nullptr : it->data();
 }
 
 Screen* Screen::find(const QString& name)
 {
-    const auto it = registry().constFind(name);
-    return it == registry().constEnd() ? nullptr : it->data();
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it) {
+        if (QLatin1String(it.key()->className()) == name)
+            return it->data();
+    }
+    return nullptr;
 }
 
 QStringList Screen::existingScreens()
@@ -30,7 +54,7 @@ QStringList Screen::existingScreens()
     QStringList names;
     for (auto it = registry().cbegin(); it != registry().cend(); ++it) {
         if (!it->isNull())
-            names << it.key();
+            names << QLatin1String(it.key()->className());
     }
     names.sort();
     return names;

@@ -2,8 +2,8 @@
 
 #include "wordlist/WordListTrip.h"
 
-LessonScreen::LessonScreen(const QString& name)
-    : Screen(name, Look::GreenScreen)
+LessonScreen::LessonScreen(ScreenClass self)
+    : Screen(self, Look::GreenScreen)
 {
 }
 

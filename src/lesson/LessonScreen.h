@@ -13,7 +13,7 @@
 class LessonScreen : public Screen {
     Q_OBJECT
 protected:
-    explicit LessonScreen(const QString& name);
+    explicit LessonScreen(ScreenClass self);
 
     // lblReken: the title line.
     Label* titleLine();

@@ -3,8 +3,8 @@
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
-LongTextLesson::LongTextLesson(const QString& name, const Layout& layout)
-    : LessonScreen(name)
+LongTextLesson::LongTextLesson(ScreenClass self, const Layout& layout)
+    : LessonScreen(self)
 {
     titleLine();
     Label* Label2 = heading(layout.heading);

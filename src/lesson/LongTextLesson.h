@@ -22,7 +22,7 @@ protected:
         int verderTabIndex;
         int lijstTabIndex;
     };
-    LongTextLesson(const QString& name, const Layout& layout);
+    LongTextLesson(ScreenClass self, const Layout& layout);
 
     // "&Verder".
     virtual void cmdEinde_Click() = 0;

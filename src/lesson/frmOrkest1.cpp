@@ -6,7 +6,7 @@
 #include "lesson/frmOrkest2.h"
 
 frmOrkest1::frmOrkest1()
-    : LessonScreen(QStringLiteral("frmOrkest1"))
+    : LessonScreen(this)
 {
     titleLine();
     Label* Label2 = heading(QStringLiteral("ER ZIJN VERSCHILLENDE SOORTEN ORKESTEN :"));

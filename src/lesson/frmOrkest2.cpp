@@ -6,7 +6,7 @@
 #include "lesson/frmOrkest3.h"
 
 frmOrkest2::frmOrkest2()
-    : LessonScreen(QStringLiteral("frmOrkest2"))
+    : LessonScreen(this)
 {
     titleLine();
     Label* Label2 = heading(QStringLiteral("Een orkest wordt altijd opgesteld in een halve cirkel, de dirigent in het midden. "

@@ -4,7 +4,7 @@
 #include "lesson/frmOrkest3b.h"
 
 frmOrkest3::frmOrkest3()
-    : LongTextLesson(QStringLiteral("frmOrkest3"),
+    : LongTextLesson(this,
                      {.heading = QStringLiteral("EVEN EEN WOORDJE UITLEG"),
                       .text = QStringLiteral(":/lesson/texts/orkest3.txt"),
                       .silhouette = ":/beeld/silhouet_blauw.gif",

@@ -4,7 +4,7 @@
 #include "lesson/frmOrkest3c.h"
 
 frmOrkest3b::frmOrkest3b()
-    : LongTextLesson(QStringLiteral("frmOrkest3b"),
+    : LongTextLesson(this,
                      {.heading = QStringLiteral("EEN BEETJE GESCHIEDENIS."),
                       .text = QStringLiteral(":/lesson/texts/orkest3b.txt"),
                       .silhouette = ":/beeld/silhouet_rood.gif",

@@ -7,7 +7,7 @@
 #include "sound/MediaPlayer.h"
 
 frmOrkest4::frmOrkest4()
-    : Screen(QStringLiteral("frmOrkest4"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen)
 {
     // Front to back; the button lies in front of every picture and label.
     txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,

@@ -5,7 +5,7 @@
 #include "lesson/frmOrkest4.h"
 
 frmOrkest4a::frmOrkest4a()
-    : LessonScreen(QStringLiteral("frmOrkest4a"))
+    : LessonScreen(this)
 {
     titleLine();
     heading(QStringLiteral("DE INSTRUMENTEN VORMEN GROEPEN BINNEN HET ORKEST :"));

@@ -39,7 +39,7 @@ std::pair<int, int> shortenForDisplay(QStringList& texts, int maxLength)
 } // namespace
 
 frmLijst::frmLijst()
-    : Screen(QStringLiteral("frmLijst"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
