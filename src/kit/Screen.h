@@ -81,18 +81,9 @@ protected:
     // nextScreen() hands it over it is no screen of the program: find() and existingScreens()
     // do not see it, and it goes with this one. nextScreen() makes one when none is ready (a
     // click that came first).
-    template <typename T>
-    void makesNext()
-    {
-        makeNext_ = [] { return new T; };
-    }
-    template <typename T>
-    T* nextScreen()
-    {
-        if (T* ready = qobject_cast<T*>(takeNext()))
-            return ready;
-        return new T;
-    }
+    using MakeScreen = Screen* (*)();
+    void makesNext(MakeScreen make) { makeNext_ = make; }
+    Screen* nextScreen();
 
     // The size in twips that the layout is scaled from.
     virtual QSize designSizeTwips() const { return {DesignWidthTwips, DesignHeightTwips}; }
@@ -245,7 +236,7 @@ private:
     void leaveRegistry();
     void makeNextNow();
     Screen* takeNext();
-    std::function<Screen*()> makeNext_;
+    MakeScreen makeNext_ = nullptr;
     QPointer<Screen> next_; // made ahead, not yet handed over
     bool makeNextAfterPaint_ = false;
 

@@ -83,6 +83,13 @@ void Screen::makeNextNow()
     next_ = next;
 }
 
+Screen* Screen::nextScreen()
+{
+    if (Screen* ready = takeNext())
+        return ready;
+    return makeNext_ ? makeNext_() : nullptr;
+}
+
 Screen* Screen::takeNext()
 {
     Screen* next = next_.data();

@@ -18,7 +18,7 @@ LongTextLesson::LongTextLesson(ScreenClass self, const Layout& layout)
     // The two buttons are made in their tab order.
     if (layout.lijstTabIndex < layout.verderTabIndex)
         cmdLijst = woordenLijstButton(layout.lijstTabIndex);
-    cmdEinde = verderButton(layout.verderTabIndex, [this] { cmdEinde_Click(); });
+    cmdEinde = verderButton(layout.verderTabIndex);
     if (layout.lijstTabIndex > layout.verderTabIndex)
         cmdLijst = woordenLijstButton(layout.lijstTabIndex);
 }

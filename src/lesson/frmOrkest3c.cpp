@@ -1,8 +1,5 @@
 #include "lesson/frmOrkest3c.h"
 
-#include "app/Hub.h"
-#include "lesson/frmOrkest4a.h"
-
 frmOrkest3c::frmOrkest3c()
     : LongTextLesson(this,
                      {.heading = QStringLiteral("EEN BEETJE GESCHIEDENIS."), // the same heading as lesson screen 4
@@ -11,11 +8,4 @@ frmOrkest3c::frmOrkest3c()
                       .verderTabIndex = 1,
                       .lijstTabIndex = 0})
 {
-    makesNext<frmOrkest4a>();
-}
-
-void frmOrkest3c::cmdEinde_Click()
-{
-    openScreen(nextScreen<frmOrkest4a>());
-    closeScreen();
 }

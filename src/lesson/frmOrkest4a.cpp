@@ -2,7 +2,6 @@
 
 #include "app/Muziek.h"
 #include "app/Hub.h"
-#include "lesson/frmOrkest4.h"
 
 frmOrkest4a::frmOrkest4a()
     : LessonScreen(this)
@@ -30,13 +29,12 @@ frmOrkest4a::frmOrkest4a()
            .back = Teal, .fore = BrownOrange, .font = Arial(18)});
     Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545}, .picture = ":/beeld/handen.wmf",
                       .shows = QStringLiteral("Twee handen die piano spelen")});
-    cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    makesNext<frmOrkest4>();
+    cmdEinde = verderButton(0);
 }
 
 void frmOrkest4a::cmdEinde_Click()
 {
-    openScreen(nextScreen<frmOrkest4>());
+    openScreen(nextScreen());
     // Background music that plays stops, so that the instruments are heard alone.
     Muziek::WisselMuziek();
     closeScreen();

@@ -57,6 +57,8 @@ static Screen* madeAhead(const QString& name)
     return nullptr;
 }
 
+// The road as the lesson gives it, written out here on purpose: this test checks the program's
+// table of it (lesson/LessonRoad.h), from which every other test and benchmark takes it.
 static const QStringList lessonScreens{"frmOrkest1", "frmOrkest2",  "frmOrkest3", "frmOrkest3b",
                                        "frmOrkest3c", "frmOrkest4a", "frmOrkest4"};
 

@@ -108,7 +108,10 @@ QStringList captionsThatDoNotFit(const QWidget* screen);
 class frmStart;
 frmStart* showStartScreen();
 
-// A new lesson screen (frmOrkest1 to frmOrkest4a) by its name; nullptr for any other name.
+// The screens of the lesson road by name, in order: lesson screens 1 to 6, then the orchestra
+// (frmOrkest1 to frmOrkest4), as the program's own table has them (lesson/LessonRoad.h).
+QStringList lessonRoad();
+// A new screen of the lesson road by its name; nullptr for any other name.
 Screen* newLessonScreen(const QString& name);
 
 // Closes every screen and lets their deletion happen.
