@@ -6,6 +6,7 @@
 // repository's data folder, so that the shipped sounds, pictures and word list are used.
 
 #include "app/frmStart.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 #include "lesson/Instrumenten.h"
 #include "lesson/frmOrkest4.h"
@@ -125,7 +126,7 @@ int main(int argc, char* argv[])
 {
     setUpLikeTheProgram();
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     useTheShippedData();
 
     std::printf("resident memory of the program (aim: under %.0f MB at every point):\n", kAimMegabytes);

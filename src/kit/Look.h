@@ -6,7 +6,7 @@
 #include <cmath>
 
 // The shared look of the screens: places in twips, colours as the layouts write them
-// (&H00BBGGRR&), fonts in points, the captions of the two families of screens.
+// (&H00BBGGRR&), fonts in points, the two families of screens.
 
 // A control's place on its screen (or in its frame), in twips: 1440 twips make an inch,
 // 20 twips a point; on a 96 dpi screen at scale 1, 15 twips make one pixel.
@@ -71,9 +71,3 @@ constexpr Font ToolkitDefault(double points) { return Font{points, false, false,
 
 // The two families of full-screen screens, and the splash with a look of its own.
 enum class Look { GreenScreen, GreyScreen, Splash };
-
-inline const QString GreenCaption = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
-inline const QString TitleCaption = QStringLiteral("MIRALUDE : uit liefde voor muziek.");
-
-// The program's title: the title of a message box that has none of its own.
-inline const QString ApplicationTitle = QStringLiteral("Miralude2");

@@ -71,7 +71,7 @@ public:
     static void closeAllScreens();
 
 protected:
-    Screen(ScreenClass self, Look look, const QString& caption = GreenCaption);
+    Screen(ScreenClass self, Look look, const QString& caption);
 
     // The screen's load step, run once before it first becomes visible.
     virtual void loadStep() {}

@@ -1,11 +1,12 @@
 #include "lesson/LessonScreen.h"
 
 #include "app/Hub.h"
+#include "app/ProgramNames.h"
 #include "lesson/LessonRoad.h"
 #include "wordlist/WordListTrip.h"
 
 LessonScreen::LessonScreen(ScreenClass self)
-    : Screen(self, Look::GreenScreen)
+    : Screen(self, Look::GreenScreen, GreenCaption)
 {
     if (const LessonRoad::Stop* next = LessonRoad::after(self.metaObject()))
         makesNext(next->make);

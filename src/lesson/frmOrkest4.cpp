@@ -2,12 +2,13 @@
 
 #include "app/Hub.h"
 #include "app/Muziek.h"
+#include "app/ProgramNames.h"
 #include "core/DataPaths.h"
 #include "kit/Accessibility.h"
 #include "sound/MediaPlayer.h"
 
 frmOrkest4::frmOrkest4()
-    : Screen(this, Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     // Front to back; the button lies in front of every picture and label.
     txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,
