@@ -79,6 +79,11 @@ void frmStart::focusNameBox()
     txtNaam->setFocus(Qt::OtherFocusReason);
 }
 
+void frmStart::hideCmdAan()
+{
+    cmdAan->setVisible(false);
+}
+
 void frmStart::loadStep()
 {
     txtMuziek->setText(QStringLiteral("1"));

@@ -1,7 +1,6 @@
 #include "lesson/frmOrkest4.h"
 
 #include "app/Hub.h"
-#include "app/Muziek.h"
 #include "app/ProgramNames.h"
 #include "core/DataPaths.h"
 #include "kit/Accessibility.h"
@@ -131,6 +130,6 @@ void frmOrkest4::cmdEinde_Click()
     // The sample stops before the background music comes back.
     samplePlayer().Stop();
     samplePlayer().setPlayCount(2);
-    Muziek::switchBackgroundTrack();
+    switchBackgroundTrack();
     closeScreen();
 }

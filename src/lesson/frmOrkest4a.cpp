@@ -1,6 +1,5 @@
 #include "lesson/frmOrkest4a.h"
 
-#include "app/Muziek.h"
 #include "app/Hub.h"
 
 frmOrkest4a::frmOrkest4a()
@@ -36,6 +35,6 @@ void frmOrkest4a::cmdEinde_Click()
 {
     openScreen(nextScreen());
     // Background music that plays stops, so that the instruments are heard alone.
-    Muziek::WisselMuziek();
+    WisselMuziek();
     closeScreen();
 }

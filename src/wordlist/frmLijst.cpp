@@ -1,7 +1,6 @@
 #include "wordlist/frmLijst.h"
 
 #include "app/Hub.h"
-#include "app/Muziek.h"
 #include "app/ProgramNames.h"
 #include "core/Log.h"
 #include "kit/Accessibility.h"
@@ -137,7 +136,7 @@ void frmLijst::cmdZoek_Click()
 
 void frmLijst::cmdMediaPlayer_Click()
 {
-    Muziek::WisselMuziek();
+    WisselMuziek();
 }
 
 void frmLijst::cmdHelp_Click()
