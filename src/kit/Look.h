@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
+#include <QWidget>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 // The shared look of the screens: places in twips, colours as the layouts write them
 // (&H00BBGGRR&), fonts in points, the two families of screens.
@@ -54,6 +58,16 @@ inline constexpr Colour BrownOrange{0x000040C0};
 // The toolkit's standard colours of a text box.
 inline constexpr Colour WindowBack{0x00FFFFFF};
 inline constexpr Colour WindowText{0x00000000};
+
+// Gives a widget the layout's colours, each in its role of the widget's palette:
+// setColours(label, {{QPalette::WindowText, Red}, {QPalette::Window, LightGreen}}).
+inline void setColours(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, Colour>> colours)
+{
+    QPalette palette = widget->palette();
+    for (const auto& [role, colour] : colours)
+        palette.setColor(role, colour.toQColor());
+    widget->setPalette(palette);
+}
 
 // A font of the layouts: Arial (Liberation Sans, which has Arial's metrics) at a size in
 // points, or the toolkit's default font.

@@ -39,9 +39,7 @@ Screen::Screen(ScreenClass self, Look look, const QString& caption)
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         setWindowTitle(caption);
     }
-    QPalette background = palette();
-    background.setColor(QPalette::Window, (look == Look::GreenScreen ? LightGreen : LightGrey).toQColor());
-    setPalette(background);
+    setColours(this, {{QPalette::Window, look == Look::GreenScreen ? LightGreen : LightGrey}});
     setAutoFillBackground(true);
     surface_->setObjectName(QStringLiteral("designArea"));
 }

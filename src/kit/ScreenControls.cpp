@@ -14,10 +14,7 @@ Label* Screen::label(const LabelRow& row)
 {
     auto* l = new Label(container(row.inside));
     l->setText(row.caption);
-    QPalette colours = l->palette();
-    colours.setColor(QPalette::WindowText, row.fore.toQColor());
-    colours.setColor(QPalette::Window, row.back.toQColor());
-    l->setPalette(colours);
+    setColours(l, {{QPalette::WindowText, row.fore}, {QPalette::Window, row.back}});
     l->setAlignment(row.alignment | Qt::AlignTop);
     l->setWordWrap(!row.sizesToCaption);
     l->setBorder(row.border);
@@ -42,10 +39,7 @@ TextBox* Screen::textBox(const TextBoxRow& row)
 {
     auto* t = new TextBox(surface_);
     t->setText(row.text);
-    QPalette colours = t->palette();
-    colours.setColor(QPalette::Text, row.fore.toQColor());
-    colours.setColor(QPalette::Base, row.back.toQColor());
-    t->setPalette(colours);
+    setColours(t, {{QPalette::Text, row.fore}, {QPalette::Base, row.back}});
     if (row.maxLength > 0)
         t->setMaxLength(row.maxLength);
     t->setAlignment(row.alignment | Qt::AlignVCenter);
@@ -72,11 +66,9 @@ TextArea* Screen::textArea(const TextAreaRow& row)
 {
     auto* t = new TextArea(surface_);
     t->setText(row.text);
-    QPalette colours = t->palette();
+    setColours(t, {{QPalette::Base, row.back}});
     if (!row.standardForeground)
-        colours.setColor(QPalette::Text, row.fore.toQColor());
-    colours.setColor(QPalette::Base, row.back.toQColor());
-    t->setPalette(colours);
+        setColours(t, {{QPalette::Text, row.fore}});
     if (!row.border)
         t->setFrameStyle(QFrame::NoFrame);
     t->setVerticalScrollBarPolicy(row.scrollBars == ScrollBars::Vertical ? Qt::ScrollBarAlwaysOn
@@ -118,10 +110,7 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
 SimpleComboBox* Screen::comboBox(const ComboBoxRow& row)
 {
     auto* c = new SimpleComboBox(surface_);
-    QPalette colours = c->palette();
-    colours.setColor(QPalette::Text, row.fore.toQColor());
-    colours.setColor(QPalette::Base, row.back.toQColor());
-    c->setPalette(colours);
+    setColours(c, {{QPalette::Text, row.fore}, {QPalette::Base, row.back}});
     c->setAccessibleName(row.holds);
     c->list()->setAccessibleName(row.holds);
     place(c, row.name, row.place, row.font, nullptr, true);
@@ -132,9 +121,7 @@ SimpleComboBox* Screen::comboBox(const ComboBoxRow& row)
 ListBox* Screen::listBox(const ListBoxRow& row)
 {
     auto* l = new ListBox(surface_);
-    QPalette colours = l->palette();
-    colours.setColor(QPalette::Base, row.back.toQColor());
-    l->setPalette(colours);
+    setColours(l, {{QPalette::Base, row.back}});
     l->setAccessibleName(row.holds);
     l->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     l->setVisible(row.visible);
@@ -146,9 +133,7 @@ ListBox* Screen::listBox(const ListBoxRow& row)
 Frame* Screen::frame(const FrameRow& row)
 {
     auto* f = new Frame(surface_);
-    QPalette colours = f->palette();
-    colours.setColor(QPalette::Window, row.back.toQColor());
-    f->setPalette(colours);
+    setColours(f, {{QPalette::Window, row.back}});
     f->setAutoFillBackground(true);
     place(f, row.name, row.place, Font{}, nullptr, false);
     placements_.back().hasFont = false;
