@@ -75,7 +75,7 @@ QByteArray tinyMidi();
 // The screens that are visible now, by name.
 QStringList visibleScreens();
 
-// The named control of a screen, failing the test when it is not there.
+// The named control of a screen, or nullptr when it has none (or there is no screen).
 template <typename T>
 T* control(const QWidget* screen, const char* name)
 {
