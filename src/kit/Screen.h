@@ -251,6 +251,8 @@ private:
         bool hasFont = true;
     };
     QWidget* container(QWidget* inside);
+    template <typename Row>
+    void placeWindowControl(QWidget* control, const Row& row);
     void applyScale();
     void applyScale(Placement& placement) const;
     void makeReady();

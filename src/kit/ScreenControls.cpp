@@ -10,6 +10,14 @@
 
 // The controls of the layouts, each made from its row of a screen's control table.
 
+// A text box, a button or a list: in front of pictures and labels, and in the tab order.
+template <typename Row>
+void Screen::placeWindowControl(QWidget* control, const Row& row)
+{
+    place(control, row.name, row.place, row.font, nullptr, true);
+    addToTabOrder(control, row.tabIndex);
+}
+
 Label* Screen::label(const LabelRow& row)
 {
     auto* l = new Label(container(row.inside));
@@ -47,8 +55,7 @@ TextBox* Screen::textBox(const TextBoxRow& row)
     t->setReadOnly(row.locked);
     t->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     t->setVisible(row.visible);
-    place(t, row.name, row.place, row.font, nullptr, true);
-    addToTabOrder(t, row.tabIndex);
+    placeWindowControl(t, row);
     return t;
 }
 
@@ -78,8 +85,7 @@ TextArea* Screen::textArea(const TextAreaRow& row)
     // Tab moves to the next control rather than into the text.
     t->setTabChangesFocus(true);
     t->setVisible(row.visible);
-    place(t, row.name, row.place, row.font, nullptr, true);
-    addToTabOrder(t, row.tabIndex);
+    placeWindowControl(t, row);
     return t;
 }
 
@@ -102,8 +108,7 @@ Button* Screen::button(const ButtonRow& row, std::function<void()> onClick)
                 return;
             handler();
         });
-    place(b, row.name, row.place, row.font, nullptr, true);
-    addToTabOrder(b, row.tabIndex);
+    placeWindowControl(b, row);
     return b;
 }
 
@@ -113,8 +118,7 @@ SimpleComboBox* Screen::comboBox(const ComboBoxRow& row)
     setColours(c, {{QPalette::Text, row.fore}, {QPalette::Base, row.back}});
     c->setAccessibleName(row.holds);
     c->list()->setAccessibleName(row.holds);
-    place(c, row.name, row.place, row.font, nullptr, true);
-    addToTabOrder(c, row.tabIndex);
+    placeWindowControl(c, row);
     return c;
 }
 
@@ -125,8 +129,7 @@ ListBox* Screen::listBox(const ListBoxRow& row)
     l->setAccessibleName(row.holds);
     l->setFocusPolicy(row.tabStop ? Qt::StrongFocus : Qt::NoFocus);
     l->setVisible(row.visible);
-    place(l, row.name, row.place, row.font, nullptr, true);
-    addToTabOrder(l, row.tabIndex);
+    placeWindowControl(l, row);
     return l;
 }
 
