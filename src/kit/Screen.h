@@ -16,8 +16,8 @@ class Screen;
 class SimpleComboBox;
 
 // The class of a screen, taken from the `this` that the screen's constructor hands on to the
-// kit's, as in `frmStart() : Screen(this, Look::GreenScreen)`: a screen is registered and named
-// after its own class, and cannot be after another.
+// kit's (`frmStart() : Screen(this, Look::GreenScreen, GreenCaption)`): a screen is registered,
+// found and named by its own class, and by no other.
 class ScreenClass {
 public:
     template <typename Self>
