@@ -18,9 +18,7 @@ seconds=${1:-60}
 shift || true
 build=$root/build/fuzz
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_FUZZ=ON \
-  -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF \
-  -DROZ_BUILD_PICTURE_GENERATOR=OFF >/dev/null
+cmake -S "$root" --preset fuzz >/dev/null
 cmake --build "$build" --target roz_fuzzers
 
 mkdir -p "$build/findings"

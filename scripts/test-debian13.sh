@@ -184,26 +184,23 @@ fi
 
 # A build that fails ends the run; a suite that fails is noted, and the run goes on.
 failed=()
+# A build of CMakePresets.json, in /build/<preset> inside the system.
 build_and_test() {
-  local build=$1
-  shift
+  local build=/build/$1
   step "configuring and building $build"
-  inside cmake -S /src -B "$build" -G Ninja -DROZ_WARNINGS_AS_ERRORS=ON \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+  inside cmake -S /src --preset "$1" -B "$build" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
   inside cmake --build "$build" -j "$jobs"
   step "testing $build"
   inside ctest --test-dir "$build" --output-on-failure -j "$jobs" || failed+=("the suite in $build")
 }
 
-build_and_test /build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
-build_and_test /build/sanitize -DCMAKE_BUILD_TYPE=Debug -DROZ_SANITIZE=ON \
-  -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF
+build_and_test test
+build_and_test sanitize
 
 # clang (19 there) with warnings as errors: the fuzz targets, each run over its seeds.
 step "configuring and building the fuzz targets with clang"
-inside env CC=clang CXX=clang++ cmake -S /src -B /build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DROZ_FUZZ=ON -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_TESTS=OFF -DROZ_BUILD_BENCHMARKS=OFF \
-  -DROZ_BUILD_SOUND_GENERATOR=OFF -DROZ_BUILD_PICTURE_GENERATOR=OFF \
+inside cmake -S /src --preset fuzz -B /build/fuzz \
   -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 inside cmake --build /build/fuzz -j "$jobs" --target roz_fuzzers
 step "running the fuzz targets over their seeds"

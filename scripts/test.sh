@@ -39,11 +39,11 @@ part() {
   echo "test: $name took $took s (status $status)"
 }
 
+# A build of CMakePresets.json, in build/<preset>.
 build_and_test() {
   local build=$root/build/$1
-  shift
-  cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null &&
+  cmake -S "$root" --preset "$1" \
+    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
     cmake --build "$build" -j "$jobs" &&
     ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
@@ -54,13 +54,10 @@ if [ $failed -ne 0 ]; then
   exit 1
 fi
 
-part "build and suite" build_and_test test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_WARNINGS_AS_ERRORS=ON
-part "ASan/UBSan build and suite" build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DROZ_SANITIZE=ON \
-  -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF
+part "build and suite" build_and_test test
+part "ASan/UBSan build and suite" build_and_test sanitize
 # GCC's ThreadSanitizer: clang 14's runtime cannot follow Qt's child processes (QProcess).
-part "TSan build and suite" build_and_test tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROZ_TSAN=ON \
-  -DROZ_WARNINGS_AS_ERRORS=ON -DROZ_BUILD_BENCHMARKS=OFF -DROZ_BUILD_SOUND_GENERATOR=OFF \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+part "TSan build and suite" build_and_test tsan
 part "fuzz targets, 60 s each" "$root/scripts/fuzz.sh" 60
 part "Debian 13: suite, sanitizers, package" bash "$root/scripts/test-debian13.sh"
 

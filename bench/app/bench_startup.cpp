@@ -7,6 +7,7 @@
 #include "app/frmIntro.h"
 #include "app/frmStart.h"
 #include "FirstPaint.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 #include "Timing.h"
 
@@ -48,7 +49,7 @@ int child(int argc, char* argv[], const QByteArray& mode)
         window->installEventFilter(&watcher);
         window->show();
     } else {
-        Program::install(app);
+        Program::install(app, ProgramNames);
         auto* splash = new frmIntro;
         splash->installEventFilter(&watcher);
         splash->showScreen();

@@ -9,6 +9,7 @@
 #include "sound/AudioEngine.h"
 #include "sound/Mixer.h"
 #include "ProgramBench.h"
+#include "TestSupport.h"
 
 #include "Timing.h"
 
@@ -93,12 +94,12 @@ int main(int argc, char* argv[])
     start->findChild<Button*>(QStringLiteral("cmdUit"))->click(); // the samples alone in the mix
     QTest::qWait(200);
     start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
-    const QStringList lesson{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a"};
-    for (const QString& screen : lesson) {
-        click(screen, "cmdEinde");
+    const QStringList road = lessonRoad();
+    for (qsizetype i = 0; i + 1 < road.size(); ++i) {
+        click(road[i], "cmdEinde");
         QTest::qWait(150);
     }
-    Screen* orkest = Screen::find(QStringLiteral("frmOrkest4"));
+    Screen* orkest = Screen::find(road.last());
     if (!orkest) {
         std::printf("the orchestra screen did not open!\n");
         return 1;

@@ -7,6 +7,7 @@
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
 #include "ProgramBench.h"
+#include "TestSupport.h"
 
 #include "FirstPaint.h"
 #include "Timing.h"
@@ -71,7 +72,7 @@ int main(int argc, char* argv[])
     start->showScreen();
     QTest::qWait(50);
 
-    const QStringList road{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a", "frmOrkest4"};
+    const QStringList road = lessonRoad();
     const int rounds = 40;
     const int clicksPerPicture = 10;
     std::map<QString, std::vector<double>> toPaint;
@@ -90,7 +91,7 @@ int main(int argc, char* argv[])
                 toPaint[road[i]].push_back(ms);
             QTest::qWait(10);
         }
-        auto* orkest = static_cast<frmOrkest4*>(Screen::find(QStringLiteral("frmOrkest4")));
+        auto* orkest = Screen::find<frmOrkest4>();
         if (round < clicksPerPicture) {
             for (const Instrument& row : Instrumenten) {
                 auto* picture = orkest->findChild<QWidget*>(QLatin1String(row.picture));

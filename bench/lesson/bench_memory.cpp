@@ -6,11 +6,13 @@
 // repository's data folder, so that the shipped sounds, pictures and word list are used.
 
 #include "app/frmStart.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 #include "lesson/Instrumenten.h"
 #include "lesson/frmOrkest4.h"
 #include "sound/AudioEngine.h"
 #include "ProgramBench.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -91,19 +93,20 @@ void click(const QString& screen, const char* button)
     QTest::qWait(20);
 }
 
-const QStringList lesson{"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a"};
+// The lesson screens, without the orchestra screen at the end of the road.
+const QStringList lesson = lessonRoad().mid(0, lessonRoad().size() - 1);
 
 void lessonRound(frmStart* start, bool printEach)
 {
     start->findChild<Button*>(QStringLiteral("cmdMenu1"))->click();
     if (printEach)
-        point("lesson: frmOrkest1");
+        point(qPrintable("lesson: " + lesson.first()));
     for (qsizetype i = 1; i < lesson.size(); ++i) {
         click(lesson[i - 1], "cmdEinde");
         if (printEach)
             point(qPrintable("lesson: " + lesson[i]));
     }
-    click(QStringLiteral("frmOrkest4a"), "cmdEinde");
+    click(lesson.last(), "cmdEinde");
     if (printEach)
         point("orchestra screen");
     for (const Instrument& row : Instrumenten) {
@@ -123,7 +126,7 @@ int main(int argc, char* argv[])
 {
     setUpLikeTheProgram();
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     useTheShippedData();
 
     std::printf("resident memory of the program (aim: under %.0f MB at every point):\n", kAimMegabytes);
@@ -143,9 +146,8 @@ int main(int argc, char* argv[])
     click(QStringLiteral("frmHelp"), "cmdEinde");
     click(QStringLiteral("frmLijst"), "cmdEinde");
     point("back in the lesson");
-    for (qsizetype i = 1; i < lesson.size(); ++i)
-        click(lesson[i - 1], "cmdEinde");
-    click(QStringLiteral("frmOrkest4a"), "cmdEinde");
+    for (const QString& screen : lesson)
+        click(screen, "cmdEinde");
     click(QStringLiteral("frmOrkest4"), "cmdEinde");
 
     start->findChild<Button*>(QStringLiteral("cmdInfo"))->click();

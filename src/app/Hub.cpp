@@ -1,5 +1,6 @@
 #include "app/Hub.h"
 
+#include "app/Muziek.h"
 #include "app/frmStart.h"
 
 void openScreen(Screen* screen)
@@ -37,6 +38,8 @@ TextBox* flagBox(SharedFlag flag)
 {
     frmStart* start = frmStart::find();
     switch (flag) {
+    case SharedFlag::txtMuziek:
+        return start->txtMuziek;
     case SharedFlag::txtLijst:
         return start->txtLijst;
     case SharedFlag::txtHelp:
@@ -59,7 +62,27 @@ void setSharedFlag(SharedFlag flag, const QString& text)
     flagBox(flag)->setText(text);
 }
 
+MediaPlayer& backgroundPlayer()
+{
+    return *frmStart::find()->MediaPlayer1;
+}
+
 MediaPlayer& samplePlayer()
 {
     return *frmStart::find()->MediaPlayer2;
+}
+
+void hideCmdAan()
+{
+    frmStart::find()->hideCmdAan();
+}
+
+void WisselMuziek()
+{
+    Muziek::WisselMuziek();
+}
+
+void switchBackgroundTrack()
+{
+    Muziek::switchBackgroundTrack();
 }

@@ -1,7 +1,8 @@
 #include "app/Muziek.h"
 
-#include "app/frmStart.h"
+#include "app/Hub.h"
 #include "core/DataPaths.h"
+#include "sound/MediaPlayer.h"
 
 namespace Muziek {
 
@@ -17,22 +18,20 @@ QString firstTrack()
 
 void StartMuziek()
 {
-    frmStart* start = frmStart::find();
     // Only a file stored under exactly this name counts; another letter case is a missing file.
     if (DataPaths::storedFileName(firstTrack()) != QLatin1String("radetsky.mid")) {
-        start->cmdAan->setVisible(false);
+        hideCmdAan();
         return;
     }
-    start->MediaPlayer1->setFileName(firstTrack());
-    start->MediaPlayer1->Play();
+    backgroundPlayer().setFileName(firstTrack());
+    backgroundPlayer().Play();
 }
 
 void WisselMuziek()
 {
-    frmStart* start = frmStart::find();
-    MediaPlayer& player = *start->MediaPlayer1;
+    MediaPlayer& player = backgroundPlayer();
     enum class Action { Stop, Play } action = Action::Stop;
-    if (start->txtMuziek->text() == QLatin1String("1")) {
+    if (sharedFlag(SharedFlag::txtMuziek) == QLatin1String("1")) {
         if (player.PlayState() != 2) {
             // The state can change between the two readings: each is taken as it comes.
             if (player.PlayState() != 0)
@@ -48,7 +47,7 @@ void WisselMuziek()
 
 void switchBackgroundTrack()
 {
-    frmStart::find()->MediaPlayer1->setFileName(
+    backgroundPlayer().setFileName(
         DataPaths::join(DataPaths::currentDirectory(), QStringLiteral("\\Geluid\\ballet.mid")));
     WisselMuziek();
 }

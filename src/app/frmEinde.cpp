@@ -1,11 +1,12 @@
 #include "app/frmEinde.h"
 
+#include "app/ProgramNames.h"
 #include "core/DataPaths.h"
 #include "kit/Accessibility.h"
 #include "kit/Program.h"
 
 frmEinde::frmEinde()
-    : Screen(QStringLiteral("frmEinde"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     imgKat = picture({.name = "imgKat", .place = {2640, 0, 6375, 6015},
                       .shows = QStringLiteral("Een kat die naar je zwaait")});

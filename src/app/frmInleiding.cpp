@@ -1,11 +1,12 @@
 #include "app/frmInleiding.h"
 
 #include "app/frmStart.h"
+#include "app/ProgramNames.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
 frmInleiding::frmInleiding()
-    : Screen(QStringLiteral("frmInleiding"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});

@@ -2,11 +2,12 @@
 
 #include "app/frmInleiding.h"
 #include "app/frmStart.h"
+#include "app/ProgramNames.h"
 
 #include <QIcon>
 
 frmIntro::frmIntro()
-    : Screen(QStringLiteral("frmIntro"), Look::Splash)
+    : Screen(this, Look::Splash, GreenCaption)
 {
     setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
     FrameIntro = frame({.name = "FrameIntro", .place = {240, 240, 7200, 5730}, .back = LightGrey});

@@ -1,8 +1,9 @@
 #include "app/frmStart.h"
 
 #include "app/frmEinde.h"
-#include "app/Muziek.h"
 #include "app/Hub.h"
+#include "app/Muziek.h"
+#include "app/ProgramNames.h"
 #include "core/DataPaths.h"
 #include "info/frmGebruik.h"
 #include "info/frmInfo.h"
@@ -17,7 +18,7 @@ frmStart::MediaPlayerFactory frmStart::makeMediaPlayer = [](const QString&, Medi
 };
 
 frmStart::frmStart()
-    : Screen(QStringLiteral("frmStart"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_start.ico")));
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 10215, 735},
@@ -76,6 +77,11 @@ frmStart* frmStart::find()
 void frmStart::focusNameBox()
 {
     txtNaam->setFocus(Qt::OtherFocusReason);
+}
+
+void frmStart::hideCmdAan()
+{
+    cmdAan->setVisible(false);
 }
 
 void frmStart::loadStep()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Muziek.h"
 #include "kit/Screen.h"
 #include "sound/MediaPlayer.h"
 
@@ -10,7 +9,8 @@
 // The start screen, the hub of the program: the child types a name, switches the background
 // music off and on, starts the lesson, opens the information screens and stops the program.
 // It holds what the other screens share: the shared flags, eenForm and the two media players;
-// screens outside this folder reach them through app/Hub.h. Its controls are its own.
+// the other screens and the music controller reach them through app/Hub.h. Its controls are its
+// own.
 class frmStart : public Screen {
     Q_OBJECT
 public:
@@ -38,6 +38,8 @@ public:
 
     // The introduction's "&Verder" gives the name box the typing cursor.
     void focusNameBox();
+    // The music controller hides "&AAN" when the first background track is missing.
+    void hideCmdAan();
 
 protected:
     void loadStep() override;
@@ -45,9 +47,6 @@ protected:
     void releaseResources() override;
 
 private:
-    // Hides "&AAN" when the first background track is missing.
-    friend void Muziek::StartMuziek();
-
     TextBox* txtNaam;
     Picture* imgKat;
     Button* cmdAan;

@@ -1,3 +1,4 @@
+#include "app/ProgramNames.h"
 #include "app/frmIntro.h"
 #include "core/Memory.h"
 #include "kit/Program.h"
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     sound::AudioEngine::chooseServerBuffer();
     Program::chooseWindowSystem();
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     // The program's own icon: the banjo with the "4" of the splash screen.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
 

@@ -5,7 +5,7 @@
 #include "kit/Texts.h"
 
 frmGebruik::frmGebruik()
-    : Screen(QStringLiteral("frmGebruik"), Look::GreyScreen, QStringLiteral("VELDANO - Uw partner in educatieve software"))
+    : Screen(this, Look::GreyScreen, QStringLiteral("VELDANO - Uw partner in educatieve software"))
 {
     imgVeldano = picture({.name = "imgVeldano", .place = {360, 240, 3240, 2220}, .picture = ":/beeld/veldano.gif",
                           .shows = QStringLiteral("Het logo van VELDANO: een gele sleutel boven de naam VELDANO")});

@@ -6,7 +6,7 @@
 #include "kit/Texts.h"
 
 frmInfo::frmInfo()
-    : Screen(QStringLiteral("frmInfo"), Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
+    : Screen(this, Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/info.txt")),
                       .place = {600, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),

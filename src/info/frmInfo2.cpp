@@ -6,7 +6,7 @@
 #include "kit/Texts.h"
 
 frmInfo2::frmInfo2()
-    : Screen(QStringLiteral("frmInfo2"), Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
+    : Screen(this, Look::GreyScreen, QStringLiteral("Uitleg over het programma MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/info/texts/doelstellingen.txt")),
                       .place = {480, 360, 10935, 6975}, .back = LightYellow, .fore = Red, .font = Arial(12),

@@ -195,10 +195,7 @@ Button::Button(QWidget* parent)
 
 void Button::setFaceColour(Colour colour)
 {
-    QPalette face = palette();
-    face.setColor(QPalette::Button, colour.toQColor());
-    face.setColor(QPalette::Window, colour.toQColor());
-    setPalette(face);
+    setColours(this, {{QPalette::Button, colour}, {QPalette::Window, colour}});
     setAutoFillBackground(true);
 }
 

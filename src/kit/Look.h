@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
+#include <QWidget>
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 
 // The shared look of the screens: places in twips, colours as the layouts write them
-// (&H00BBGGRR&), fonts in points, the captions of the two families of screens.
+// (&H00BBGGRR&), fonts in points, the two families of screens.
 
 // A control's place on its screen (or in its frame), in twips: 1440 twips make an inch,
 // 20 twips a point; on a 96 dpi screen at scale 1, 15 twips make one pixel.
@@ -19,6 +25,11 @@ struct TwipsRect {
 inline constexpr int DesignWidthTwips = 11895;
 inline constexpr int DesignHeightTwips = 8175;
 inline constexpr double TwipsPerPixel = 15.0;
+
+inline int toPixels(int twips, double scale)
+{
+    return static_cast<int>(std::lround(twips * scale / TwipsPerPixel));
+}
 
 // A colour written as &H00BBGGRR&: blue, green and red bytes.
 struct Colour {
@@ -48,6 +59,16 @@ inline constexpr Colour BrownOrange{0x000040C0};
 inline constexpr Colour WindowBack{0x00FFFFFF};
 inline constexpr Colour WindowText{0x00000000};
 
+// Gives a widget the layout's colours, each in its role of the widget's palette:
+// setColours(label, {{QPalette::WindowText, Red}, {QPalette::Window, LightGreen}}).
+inline void setColours(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, Colour>> colours)
+{
+    QPalette palette = widget->palette();
+    for (const auto& [role, colour] : colours)
+        palette.setColor(role, colour.toQColor());
+    widget->setPalette(palette);
+}
+
 // A font of the layouts: Arial (Liberation Sans, which has Arial's metrics) at a size in
 // points, or the toolkit's default font.
 struct Font {
@@ -64,9 +85,3 @@ constexpr Font ToolkitDefault(double points) { return Font{points, false, false,
 
 // The two families of full-screen screens, and the splash with a look of its own.
 enum class Look { GreenScreen, GreyScreen, Splash };
-
-inline const QString GreenCaption = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
-inline const QString TitleCaption = QStringLiteral("MIRALUDE : uit liefde voor muziek.");
-
-// The program's title: the title of a message box that has none of its own.
-inline const QString ApplicationTitle = QStringLiteral("Miralude2");

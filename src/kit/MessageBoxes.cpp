@@ -1,7 +1,5 @@
 #include "kit/MessageBoxes.h"
 
-#include "kit/Look.h"
-
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStyle>
@@ -51,10 +49,10 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title)
     return box.exec() == QMessageBox::Yes;
 }
 
-void tell(QWidget* parent, const QString& text)
+void tell(QWidget* parent, const QString& text, const QString& title)
 {
     const OpenBox open;
-    CentredMessageBox box(QMessageBox::NoIcon, ApplicationTitle, text, QMessageBox::Ok, parent);
+    CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("tell"));
     box.exec();
 }

@@ -10,8 +10,8 @@ class QWidget;
 // Yes and No, Yes the default button (Enter answers Yes). True on Yes.
 bool askYesNo(QWidget* parent, const QString& text, const QString& title);
 
-// OK only, under the program's title.
-void tell(QWidget* parent, const QString& text);
+// OK only.
+void tell(QWidget* parent, const QString& text, const QString& title);
 
 // True from the moment a message box is asked until the call that asked it returns, the answer
 // included: clicks still on their way to a screen then have no screen to act on.

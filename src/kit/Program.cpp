@@ -1,7 +1,6 @@
 #include "kit/Program.h"
 
 #include "core/Log.h"
-#include "kit/Look.h"
 #include "kit/OwnFace.h"
 
 #include <QApplication>
@@ -97,12 +96,12 @@ void catchTerminationSignals()
     sigaction(SIGHUP, &action, nullptr);
 }
 
-void install(QApplication& app)
+void install(QApplication& app, const Names& names)
 {
     OwnFace::install();
-    QApplication::setApplicationName(ApplicationTitle);
+    QApplication::setApplicationName(names.title);
     // The menu entry's name, so that the desktop shows the windows under the program's icon.
-    QGuiApplication::setDesktopFileName(DesktopFileName);
+    QGuiApplication::setDesktopFileName(names.desktopFileName);
     // Screens come and go; the program ends only from the farewell screen (or by the system).
     QApplication::setQuitOnLastWindowClosed(false);
     installTranslations(app);

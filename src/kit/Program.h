@@ -5,11 +5,15 @@
 class QApplication;
 class QProcessEnvironment;
 
-// The program as a whole: its title, its language, and its end.
+// The program as a whole: its names, its language, and its end.
 namespace Program {
 
-// The name of the program's menu entry (org.example.rozuvururi.desktop) without its ending.
-inline const QString DesktopFileName = QStringLiteral("org.example.rozuvururi");
+// What a program is called: its title (the application's name, which desktops group its windows
+// under) and the name of its menu entry (its .desktop file, without the ending).
+struct Names {
+    QString title;
+    QString desktopFileName;
+};
 
 // Where the program's windows go. Qt's Wayland plugin can neither place a window (the splash
 // would not be centred, nor a message box over its screen) nor leave out the window buttons it
@@ -30,11 +34,11 @@ void chooseWindowSystem();
 // the event loop runs ends the program as soon as it does, in order, with exit status 0.
 void catchTerminationSignals();
 
-// Prepares the application: the program's own face (Arial) for every text, the title
-// "Miralude2", the menu entry that it belongs to, Qt's own translations for the system's
-// language (so message boxes say "Ja" and "Nee" on a Dutch desktop), and an orderly end on a
-// termination signal or a session logout.
-void install(QApplication& app);
+// Prepares the application: the program's own face (Arial) for every text, its title, the menu
+// entry that it belongs to, Qt's own translations for the system's language (so message boxes
+// say "Ja" and "Nee" on a Dutch desktop), and an orderly end on a termination signal or a session
+// logout.
+void install(QApplication& app, const Names& names);
 
 // The program ends at once with exit status 0: every screen that still exists goes without
 // any closing step of its own, and no close request can hold the end up.

@@ -8,10 +8,30 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 class ListBox;
+class Screen;
 class SimpleComboBox;
+
+// The class of a screen, taken from the `this` that the screen's constructor hands on to the
+// kit's (`frmStart() : Screen(this, Look::GreenScreen, GreenCaption)`): a screen is registered,
+// found and named by its own class, and by no other.
+class ScreenClass {
+public:
+    template <typename Self>
+    ScreenClass(Self*) // implicit: the constructor passes `this`
+        : metaObject_(Self::staticMetaObject)
+    {
+        static_assert(std::is_base_of_v<Screen, Self>);
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<Self>::Value, "a screen's class needs Q_OBJECT: it is known by it");
+    }
+    const QMetaObject& metaObject() const { return metaObject_; }
+
+private:
+    const QMetaObject& metaObject_;
+};
 
 // A screen of the program: a top-level window built from its layout in twips.
 //
@@ -24,14 +44,16 @@ class Screen : public QWidget {
 public:
     ~Screen() override;
 
-    // The one existing screen of that name, or nullptr.
-    static Screen* find(const QString& name);
-    // The one existing screen of class T, or nullptr; a screen is named after its class.
+    // The one existing screen of class T, or nullptr.
     template <typename T>
     static T* find()
     {
-        return qobject_cast<T*>(find(QLatin1String(T::staticMetaObject.className())));
+        return static_cast<T*>(find(T::staticMetaObject));
     }
+    static Screen* find(const QMetaObject& screenClass);
+    // The same by the name of its class, which is also its object name ("frmStart").
+    static Screen* find(const QString& name);
+    // The names of the screens that exist, sorted.
     static QStringList existingScreens();
 
     // The navigation idioms.
@@ -49,7 +71,7 @@ public:
     static void closeAllScreens();
 
 protected:
-    Screen(const QString& name, Look look, const QString& caption = GreenCaption);
+    Screen(ScreenClass self, Look look, const QString& caption);
 
     // The screen's load step, run once before it first becomes visible.
     virtual void loadStep() {}
@@ -59,18 +81,9 @@ protected:
     // nextScreen() hands it over it is no screen of the program: find() and existingScreens()
     // do not see it, and it goes with this one. nextScreen() makes one when none is ready (a
     // click that came first).
-    template <typename T>
-    void makesNext()
-    {
-        makeNext_ = [] { return new T; };
-    }
-    template <typename T>
-    T* nextScreen()
-    {
-        if (T* ready = qobject_cast<T*>(takeNext()))
-            return ready;
-        return new T;
-    }
+    using MakeScreen = Screen* (*)();
+    void makesNext(MakeScreen make) { makeNext_ = make; }
+    Screen* nextScreen();
 
     // The size in twips that the layout is scaled from.
     virtual QSize designSizeTwips() const { return {DesignWidthTwips, DesignHeightTwips}; }
@@ -214,10 +227,16 @@ protected:
     virtual void releaseResources() {}
 
 private:
+    // Set while a screen makes the one it opens next.
+    static inline bool makingAhead = false;
+    // The room the last full screen was given (ScreenWindow.cpp).
+    static QSize& filledRoom();
+
     void enterRegistry();
+    void leaveRegistry();
     void makeNextNow();
     Screen* takeNext();
-    std::function<Screen*()> makeNext_;
+    MakeScreen makeNext_ = nullptr;
     QPointer<Screen> next_; // made ahead, not yet handed over
     bool makeNextAfterPaint_ = false;
 
@@ -232,12 +251,15 @@ private:
         bool hasFont = true;
     };
     QWidget* container(QWidget* inside);
+    template <typename Row>
+    void placeWindowControl(QWidget* control, const Row& row);
     void applyScale();
     void applyScale(Placement& placement) const;
     void makeReady();
     void setTabOrder();
     void giveFirstFocus();
 
+    const QMetaObject& class_;
     Look look_;
     QWidget* surface_;
     double scale_ = 1.0;

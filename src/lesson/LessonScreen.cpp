@@ -1,10 +1,15 @@
 #include "lesson/LessonScreen.h"
 
+#include "app/Hub.h"
+#include "app/ProgramNames.h"
+#include "lesson/LessonRoad.h"
 #include "wordlist/WordListTrip.h"
 
-LessonScreen::LessonScreen(const QString& name)
-    : Screen(name, Look::GreenScreen)
+LessonScreen::LessonScreen(ScreenClass self)
+    : Screen(self, Look::GreenScreen, GreenCaption)
 {
+    if (const LessonRoad::Stop* next = LessonRoad::after(self.metaObject()))
+        makesNext(next->make);
 }
 
 Label* LessonScreen::titleLine()
@@ -19,11 +24,11 @@ Label* LessonScreen::heading(const QString& caption, int heightTwips)
                   .back = LightGreen, .fore = DarkGreen, .font = Arial(18)});
 }
 
-Button* LessonScreen::verderButton(int tabIndex, std::function<void()> onClick)
+Button* LessonScreen::verderButton(int tabIndex)
 {
     return button({.name = "cmdEinde", .caption = "&Verder", .place = {5400, 7440, 1455, 615},
                    .font = ArialRegular(15.75), .tabStop = false, .tabIndex = tabIndex},
-                  std::move(onClick));
+                  [this] { cmdEinde_Click(); });
 }
 
 Button* LessonScreen::woordenLijstButton(int tabIndex)
@@ -32,4 +37,10 @@ Button* LessonScreen::woordenLijstButton(int tabIndex)
                    .style = ButtonStyle::Graphical, .face = LightBlue, .font = Arial(9.75), .tabStop = false,
                    .tabIndex = tabIndex},
                   [this] { openWordList(*this); });
+}
+
+void LessonScreen::cmdEinde_Click()
+{
+    openScreen(nextScreen());
+    closeScreen();
 }

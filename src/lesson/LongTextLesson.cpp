@@ -3,8 +3,8 @@
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
 
-LongTextLesson::LongTextLesson(const QString& name, const Layout& layout)
-    : LessonScreen(name)
+LongTextLesson::LongTextLesson(ScreenClass self, const Layout& layout)
+    : LessonScreen(self)
 {
     titleLine();
     Label* Label2 = heading(layout.heading);
@@ -18,7 +18,7 @@ LongTextLesson::LongTextLesson(const QString& name, const Layout& layout)
     // The two buttons are made in their tab order.
     if (layout.lijstTabIndex < layout.verderTabIndex)
         cmdLijst = woordenLijstButton(layout.lijstTabIndex);
-    cmdEinde = verderButton(layout.verderTabIndex, [this] { cmdEinde_Click(); });
+    cmdEinde = verderButton(layout.verderTabIndex);
     if (layout.lijstTabIndex > layout.verderTabIndex)
         cmdLijst = woordenLijstButton(layout.lijstTabIndex);
 }

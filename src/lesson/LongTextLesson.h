@@ -4,8 +4,7 @@
 
 // Lesson screens 3, 4 and 5 share one layout: under the title line and the heading a long
 // text that scrolls, and along the bottom "&WOORDEN- LIJST", "&Verder" and a strip of
-// orchestra silhouettes in the screen's own colour. Each screen gives its row of the layout
-// and where its "&Verder" leads.
+// orchestra silhouettes in the screen's own colour. Each screen gives its row of the layout.
 class LongTextLesson : public LessonScreen {
     Q_OBJECT
 public:
@@ -22,8 +21,5 @@ protected:
         int verderTabIndex;
         int lijstTabIndex;
     };
-    LongTextLesson(const QString& name, const Layout& layout);
-
-    // "&Verder".
-    virtual void cmdEinde_Click() = 0;
+    LongTextLesson(ScreenClass self, const Layout& layout);
 };

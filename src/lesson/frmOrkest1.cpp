@@ -1,12 +1,10 @@
 #include "lesson/frmOrkest1.h"
 
-#include "app/Hub.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
-#include "lesson/frmOrkest2.h"
 
 frmOrkest1::frmOrkest1()
-    : LessonScreen(QStringLiteral("frmOrkest1"))
+    : LessonScreen(this)
 {
     titleLine();
     Label* Label2 = heading(QStringLiteral("ER ZIJN VERSCHILLENDE SOORTEN ORKESTEN :"));
@@ -22,13 +20,6 @@ frmOrkest1::frmOrkest1()
     Text2->setAccessibleName(QStringLiteral("Verder met het symfonieorkest"));
     Image1 = picture({.name = "Image1", .place = {7560, 7560, 3735, 615}, .picture = ":/beeld/noten.gif",
                       .shows = QStringLiteral("Muzieknoten die over gekleurde strepen vliegen")});
-    cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
+    cmdEinde = verderButton(0);
     cmdLijst = woordenLijstButton(3);
-    makesNext<frmOrkest2>();
-}
-
-void frmOrkest1::cmdEinde_Click()
-{
-    openScreen(nextScreen<frmOrkest2>());
-    closeScreen();
 }

@@ -13,7 +13,4 @@ public:
     Picture* Image1;
     Button* cmdEinde;
     Button* cmdLijst;
-
-private:
-    void cmdEinde_Click();
 };

@@ -1,12 +1,10 @@
 #include "lesson/frmOrkest2.h"
 
-#include "app/Hub.h"
 #include "kit/Accessibility.h"
 #include "kit/Texts.h"
-#include "lesson/frmOrkest3.h"
 
 frmOrkest2::frmOrkest2()
-    : LessonScreen(QStringLiteral("frmOrkest2"))
+    : LessonScreen(this)
 {
     titleLine();
     Label* Label2 = heading(QStringLiteral("Een orkest wordt altijd opgesteld in een halve cirkel, de dirigent in het midden. "
@@ -23,13 +21,6 @@ frmOrkest2::frmOrkest2()
     Accessibility::nameAfter(Text1, Label2);
     Image9 = picture({.name = "Image9", .place = {8280, 6120, 3375, 1935}, .picture = ":/beeld/plan_klein.gif",
                       .shows = QStringLiteral("De opstelling van het orkest, met nummers")});
-    cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
+    cmdEinde = verderButton(0);
     cmdLijst = woordenLijstButton(3);
-    makesNext<frmOrkest3>();
-}
-
-void frmOrkest2::cmdEinde_Click()
-{
-    openScreen(nextScreen<frmOrkest3>());
-    closeScreen();
 }

@@ -14,7 +14,4 @@ public:
     Picture* Image9;
     Button* cmdEinde;
     Button* cmdLijst;
-
-private:
-    void cmdEinde_Click();
 };

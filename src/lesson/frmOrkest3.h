@@ -7,7 +7,4 @@ class frmOrkest3 : public LongTextLesson {
     Q_OBJECT
 public:
     frmOrkest3();
-
-private:
-    void cmdEinde_Click() override;
 };

@@ -7,7 +7,4 @@ class frmOrkest3b : public LongTextLesson {
     Q_OBJECT
 public:
     frmOrkest3b();
-
-private:
-    void cmdEinde_Click() override;
 };

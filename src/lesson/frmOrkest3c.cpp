@@ -1,21 +1,11 @@
 #include "lesson/frmOrkest3c.h"
 
-#include "app/Hub.h"
-#include "lesson/frmOrkest4a.h"
-
 frmOrkest3c::frmOrkest3c()
-    : LongTextLesson(QStringLiteral("frmOrkest3c"),
+    : LongTextLesson(this,
                      {.heading = QStringLiteral("EEN BEETJE GESCHIEDENIS."), // the same heading as lesson screen 4
                       .text = QStringLiteral(":/lesson/texts/orkest3c.txt"),
                       .silhouette = ":/beeld/silhouet_violet.gif",
                       .verderTabIndex = 1,
                       .lijstTabIndex = 0})
 {
-    makesNext<frmOrkest4a>();
-}
-
-void frmOrkest3c::cmdEinde_Click()
-{
-    openScreen(nextScreen<frmOrkest4a>());
-    closeScreen();
 }

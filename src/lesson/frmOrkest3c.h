@@ -7,7 +7,4 @@ class frmOrkest3c : public LongTextLesson {
     Q_OBJECT
 public:
     frmOrkest3c();
-
-private:
-    void cmdEinde_Click() override;
 };

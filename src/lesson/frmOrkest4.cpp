@@ -1,13 +1,13 @@
 #include "lesson/frmOrkest4.h"
 
 #include "app/Hub.h"
-#include "app/Muziek.h"
+#include "app/ProgramNames.h"
 #include "core/DataPaths.h"
 #include "kit/Accessibility.h"
 #include "sound/MediaPlayer.h"
 
 frmOrkest4::frmOrkest4()
-    : Screen(QStringLiteral("frmOrkest4"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     // Front to back; the button lies in front of every picture and label.
     txtGeluid = textBox({.name = "txtGeluid", .place = {11160, 2400, 375, 405}, .back = WindowBack, .fore = WindowText,
@@ -130,6 +130,6 @@ void frmOrkest4::cmdEinde_Click()
     // The sample stops before the background music comes back.
     samplePlayer().Stop();
     samplePlayer().setPlayCount(2);
-    Muziek::switchBackgroundTrack();
+    switchBackgroundTrack();
     closeScreen();
 }

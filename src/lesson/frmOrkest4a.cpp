@@ -1,11 +1,9 @@
 #include "lesson/frmOrkest4a.h"
 
-#include "app/Muziek.h"
 #include "app/Hub.h"
-#include "lesson/frmOrkest4.h"
 
 frmOrkest4a::frmOrkest4a()
-    : LessonScreen(QStringLiteral("frmOrkest4a"))
+    : LessonScreen(this)
 {
     titleLine();
     heading(QStringLiteral("DE INSTRUMENTEN VORMEN GROEPEN BINNEN HET ORKEST :"));
@@ -30,14 +28,13 @@ frmOrkest4a::frmOrkest4a()
            .back = Teal, .fore = BrownOrange, .font = Arial(18)});
     Image1 = picture({.name = "Image1", .place = {7680, 6480, 4005, 1545}, .picture = ":/beeld/handen.wmf",
                       .shows = QStringLiteral("Twee handen die piano spelen")});
-    cmdEinde = verderButton(0, [this] { cmdEinde_Click(); });
-    makesNext<frmOrkest4>();
+    cmdEinde = verderButton(0);
 }
 
 void frmOrkest4a::cmdEinde_Click()
 {
-    openScreen(nextScreen<frmOrkest4>());
+    openScreen(nextScreen());
     // Background music that plays stops, so that the instruments are heard alone.
-    Muziek::WisselMuziek();
+    WisselMuziek();
     closeScreen();
 }

@@ -14,5 +14,5 @@ public:
     Button* cmdEinde;
 
 private:
-    void cmdEinde_Click();
+    void cmdEinde_Click() override;
 };

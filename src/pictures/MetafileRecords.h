@@ -1,7 +1,8 @@
 #pragma once
 
 // The numbers of a Windows metafile: the file's keys and the function number of every record
-// kind. Kept apart so that a writer of metafiles can share them with the reader.
+// kind. Kept apart from the reader so that the writers of metafiles share them: the picture
+// maker (assets/beeld) and the tests' fixtures.
 
 #include <cstdint>
 

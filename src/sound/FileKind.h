@@ -19,9 +19,10 @@ struct SoundFile {
 SoundKind soundKindOf(const QString& path);
 
 // Finds the file that `path` names (in any letter case) and tells its kind from its extension.
-// Reads no file, so it is quick enough for the user-interface thread. On failure (no such file,
-// a folder or a device in its place, an extension of no sound kind) returns nothing and says
-// why in `error`.
+// It opens no file, but looks the path up in the file system: where the path is not there as
+// it is spelled, each folder on the way is listed to find the name in another letter case
+// (DataPaths::findFile). On failure (no such file, a folder or a device in its place, an
+// extension of no sound kind) returns nothing and says why in `error`.
 std::optional<SoundFile> findSoundFile(const QString& path, QString& error);
 
 // The first bytes of a file, as many as its content is told by (kContentHeadBytes); empty when

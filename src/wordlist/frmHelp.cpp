@@ -6,7 +6,7 @@
 #include "kit/Texts.h"
 
 frmHelp::frmHelp()
-    : Screen(QStringLiteral("frmHelp"), Look::GreyScreen,
+    : Screen(this, Look::GreyScreen,
              QStringLiteral("Hulp bij het gebruik van : OPZOEKEN - MIRALUDE - DEEL 4 - ROZUVURURI"))
 {
     Text1 = textArea({.name = "Text1", .text = textResource(QStringLiteral(":/wordlist/texts/help.txt")),

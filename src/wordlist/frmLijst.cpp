@@ -1,7 +1,7 @@
 #include "wordlist/frmLijst.h"
 
 #include "app/Hub.h"
-#include "app/Muziek.h"
+#include "app/ProgramNames.h"
 #include "core/Log.h"
 #include "kit/Accessibility.h"
 #include "kit/ListBox.h"
@@ -39,7 +39,7 @@ std::pair<int, int> shortenForDisplay(QStringList& texts, int maxLength)
 } // namespace
 
 frmLijst::frmLijst()
-    : Screen(QStringLiteral("frmLijst"), Look::GreenScreen)
+    : Screen(this, Look::GreenScreen, GreenCaption)
 {
     label({.name = "lblReken", .caption = TitleCaption, .place = {360, 0, 11175, 735},
            .back = LightGreen, .fore = Blue, .font = Arial(27.75)});
@@ -110,7 +110,8 @@ void frmLijst::cboZoek_Click()
     cmdZoek->show();
     if (txtZoek1->text().isEmpty()) {
         tell(this, QStringLiteral("Sorry vriendje !  Er is blijkbaar iets niet in orde ! Klik even op de knop "
-                                  "'HELP MIJ' om te kijken wat het probleem kan zijn ! "));
+                                  "'HELP MIJ' om te kijken wat het probleem kan zijn ! "),
+             ApplicationTitle);
         cboZoek->setText(QString());
         // Not every window system gives the activation back to the screen when the box goes.
         activateWindow();
@@ -135,7 +136,7 @@ void frmLijst::cmdZoek_Click()
 
 void frmLijst::cmdMediaPlayer_Click()
 {
-    Muziek::WisselMuziek();
+    WisselMuziek();
 }
 
 void frmLijst::cmdHelp_Click()

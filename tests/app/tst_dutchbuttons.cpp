@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "kit/MessageBoxes.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 
 #include <QApplication>
@@ -27,7 +28,7 @@ void tst_DutchButtons::okStaysOk()
 {
     MessageBoxAnswer seen;
     answerNextMessageBox(Qt::Key_Return, &seen);
-    tell(nullptr, "Sorry vriendje !");
+    tell(nullptr, "Sorry vriendje !", ApplicationTitle);
     QCOMPARE(seen.title, QString("Miralude2"));
     QCOMPARE(seen.buttons, QStringList{"OK"});
 }
@@ -39,7 +40,7 @@ int main(int argc, char* argv[])
     qputenv("LANG", "nl_BE.UTF-8");
     qputenv("LANGUAGE", "nl_BE:nl");
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     tst_DutchButtons test;
     return QTest::qExec(&test, argc, argv);
 }

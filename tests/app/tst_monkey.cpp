@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/frmIntro.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 
 #include <QAbstractButton>
@@ -334,7 +335,7 @@ void tst_Monkey::randomActionsOverEveryScreen()
     // The shipped sounds and word list, read from the current directory as the program reads them.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(QStringLiteral(ROZ_SOURCE_DIR "/data")));
-    Program::install(*qApp);
+    Program::install(*qApp, ProgramNames);
 
     Monkey monkey(seed, actions);
     monkey.memoryInterval = int(std::max<qint64>(100, actions / 20));

@@ -1,11 +1,41 @@
+#include "SoundFixtures.h"
 #include "TestSupport.h"
 
 #include "app/frmStart.h"
 #include "app/Muziek.h"
 #include "sound/AudioEngine.h"
+#include "sound/Loader.h"
+#include "sound/Mixer.h"
 
 #include <QDir>
 #include <QTest>
+
+namespace {
+
+// The loudest sample of the mix over the next `seconds` of the output's own time, from the moment
+// every file set so far is ready to sound. A player of silence keeps the output running meanwhile,
+// so that quiet is mixed too (with nothing to play the output rests).
+float loudestHeard(const DataFolder& data, double seconds)
+{
+    sound::AudioEngine& engine = sound::AudioEngine::instance();
+    sound::Mixer& mixer = engine.mixer();
+    const QString silence = data.path() + QStringLiteral("/silence.wav");
+    fixtures::writeWav(silence, std::vector<float>(mixer.sampleRate() / 10 * 2, 0.0f), 2, mixer.sampleRate());
+    MediaPlayer keepsTheOutputRunning;
+    keepsTheOutputRunning.setPlayCount(0);
+    keepsTheOutputRunning.setFileName(silence);
+    keepsTheOutputRunning.Play();
+    engine.loader().waitUntilIdle();
+
+    const auto frames = static_cast<std::uint64_t>(seconds * mixer.sampleRate());
+    mixer.startCapture(frames + 4096);
+    const std::uint64_t from = mixer.framesMixed();
+    [[maybe_unused]] const bool mixed = QTest::qWaitFor([&] { return mixer.framesMixed() >= from + frames; }, 60000);
+    const sound::Mixer::Capture capture = mixer.takeCapture();
+    return fixtures::peak(capture.stereo.data(), capture.stereo.size());
+}
+
+} // namespace
 
 // The background music: its start with the start screen, the music flag and its two buttons.
 class tst_Muziek : public QObject {
@@ -14,8 +44,8 @@ private slots:
     void init();
     void cleanup();
 
-    void wisselMuziekFollowsTheFlagAndThePlayState_data();
-    void wisselMuziekFollowsTheFlagAndThePlayState();
+    void wisselMuziekFollowsTheFlagAndTheMusic_data();
+    void wisselMuziekFollowsTheFlagAndTheMusic();
     void startMuziekPlaysOnlyTheTrackStoredUnderItsExactName_data();
     void startMuziekPlaysOnlyTheTrackStoredUnderItsExactName();
     void uitThenAanStopsAndStartsTheMusic_data();
@@ -41,36 +71,45 @@ void tst_Muziek::cleanup()
     data_.reset();
 }
 
-void tst_Muziek::wisselMuziekFollowsTheFlagAndThePlayState_data()
+// With the flag on, the music that plays stops and the music that is stopped starts; any flag
+// text but exactly "1" is off, and the music stops. What the player is told, and what the mix
+// then holds.
+void tst_Muziek::wisselMuziekFollowsTheFlagAndTheMusic_data()
 {
     QTest::addColumn<QString>("flag");
-    QTest::addColumn<QList<int>>("states");
-    QTest::addColumn<QStringList>("calls");
-    const QString read = "MediaPlayer1.PlayState ";
-    QTest::newRow("off") << "2" << QList<int>{} << QStringList{"MediaPlayer1.Stop"};
-    QTest::newRow("flag empty counts as off") << "" << QList<int>{} << QStringList{"MediaPlayer1.Stop"};
-    QTest::newRow("flag ' 1' counts as off") << " 1" << QList<int>{} << QStringList{"MediaPlayer1.Stop"};
-    QTest::newRow("on, playing") << "1" << QList<int>{2} << QStringList{read + "2", "MediaPlayer1.Stop"};
-    QTest::newRow("on, stopped") << "1" << QList<int>{0, 0} << QStringList{read + "0", read + "0", "MediaPlayer1.Play"};
-    QTest::newRow("on, other state then stopped") << "1" << QList<int>{1, 0} << QStringList{read + "1", read + "0", "MediaPlayer1.Play"};
-    QTest::newRow("on, changed between readings") << "1" << QList<int>{0, 2} << QStringList{read + "0", read + "2"};
-    QTest::newRow("on, neither state") << "1" << QList<int>{3, 3} << QStringList{read + "3", read + "3"};
+    QTest::addColumn<bool>("playingBefore");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("heard");
+    QTest::newRow("on, playing: it stops") << "1" << true << "MediaPlayer1.Stop" << false;
+    QTest::newRow("on, stopped: it starts") << "1" << false << "MediaPlayer1.Play" << true;
+    QTest::newRow("off, playing") << "2" << true << "MediaPlayer1.Stop" << false;
+    QTest::newRow("off, stopped") << "2" << false << "MediaPlayer1.Stop" << false;
+    QTest::newRow("flag empty counts as off") << "" << true << "MediaPlayer1.Stop" << false;
+    QTest::newRow("flag ' 1' counts as off") << " 1" << true << "MediaPlayer1.Stop" << false;
 }
 
-void tst_Muziek::wisselMuziekFollowsTheFlagAndThePlayState()
+void tst_Muziek::wisselMuziekFollowsTheFlagAndTheMusic()
 {
     QFETCH(QString, flag);
-    QFETCH(QList<int>, states);
-    QFETCH(QStringList, calls);
+    QFETCH(bool, playingBefore);
+    QFETCH(QString, call);
+    QFETCH(bool, heard);
     auto* start = showStartScreen();
+    QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
+    if (!playingBefore)
+        start->MediaPlayer1->Stop();
     start->txtMuziek->setText(flag);
     log_.clear();
-    log_.scriptedStates.assign(states.begin(), states.end());
 
     Muziek::WisselMuziek();
 
-    QCOMPARE(log_.calls, calls);
-    QVERIFY(log_.scriptedStates.empty());
+    QCOMPARE(log_.commands(), QStringList{call});
+    QCOMPARE(start->MediaPlayer1->PlayState(), heard ? 2 : 0);
+    const float loudest = loudestHeard(*data_, 0.5);
+    if (heard)
+        QVERIFY2(loudest > 0.001f, qPrintable(QString::number(loudest)));
+    else
+        QCOMPARE(loudest, 0.0f);
 }
 
 void tst_Muziek::startMuziekPlaysOnlyTheTrackStoredUnderItsExactName_data()

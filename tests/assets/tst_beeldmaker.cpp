@@ -170,13 +170,13 @@ Playback play(const WmfFacts& wmf)
         out.functions.insert(r.function);
         const auto& p = r.params;
         switch (r.function) {
-        case record::kCreatePenIndirect: create({true, {p.at(0), p.at(1), colourRef(p.at(3), p.at(4))}, 0}); break;
-        case record::kCreateBrushIndirect:
+        case wmf::META_CREATEPENINDIRECT: create({true, {p.at(0), p.at(1), colourRef(p.at(3), p.at(4))}, 0}); break;
+        case wmf::META_CREATEBRUSHINDIRECT:
             if (p.at(0) != 0)
                 out.problems << "a brush that is not solid";
             create({false, {}, colourRef(p.at(1), p.at(2))});
             break;
-        case record::kSelectObject: {
+        case wmf::META_SELECTOBJECT: {
             const auto slot = size_t(p.at(0));
             if (slot >= table.size() || !table[slot])
                 out.problems << "select of an empty slot";
@@ -184,7 +184,7 @@ Playback play(const WmfFacts& wmf)
                 (table[slot]->isPen ? state.pen : state.brush) = int(slot);
             break;
         }
-        case record::kDeleteObject: {
+        case wmf::META_DELETEOBJECT: {
             const auto slot = size_t(p.at(0));
             if (slot >= table.size() || !table[slot])
                 out.problems << "delete of an empty slot";
@@ -194,8 +194,8 @@ Playback play(const WmfFacts& wmf)
                 table[slot].reset();
             break;
         }
-        case record::kSaveDC: saved.push_back(state); break;
-        case record::kRestoreDC:
+        case wmf::META_SAVEDC: saved.push_back(state); break;
+        case wmf::META_RESTOREDC:
             if (saved.empty())
                 out.problems << "restore without save";
             else {
@@ -203,10 +203,10 @@ Playback play(const WmfFacts& wmf)
                 saved.pop_back();
             }
             break;
-        case record::kSetPolyFillMode: state.fillMode = p.at(0); break;
-        case record::kPolygon:
-        case record::kPolyPolygon:
-        case record::kPolyline: {
+        case wmf::META_SETPOLYFILLMODE: state.fillMode = p.at(0); break;
+        case wmf::META_POLYGON:
+        case wmf::META_POLYPOLYGON:
+        case wmf::META_POLYLINE: {
             Drawn d{r.function, p, std::nullopt, std::nullopt, state.fillMode};
             if (state.pen >= 0)
                 d.pen = table[size_t(state.pen)]->pen;
@@ -227,7 +227,7 @@ Playback play(const WmfFacts& wmf)
 std::vector<QPoint> pointsOf(const Drawn& d)
 {
     std::vector<QPoint> points;
-    const size_t first = d.function == record::kPolyPolygon ? 1 + size_t(d.params.at(0)) : 1;
+    const size_t first = d.function == wmf::META_POLYPOLYGON ? 1 + size_t(d.params.at(0)) : 1;
     for (size_t i = first; i + 1 < d.params.size(); i += 2)
         points.emplace_back(d.params[i], d.params[i + 1]);
     return points;
@@ -420,7 +420,7 @@ void BeeldMaker::badOptionsAreRefused()
 void BeeldMaker::metafileHeaders()
 {
     const QByteArray bytes = Fixture().make(wmfRow(2400, 1200, 1000), svg("0 0 2400 1200", R"x(<ellipse cx="1200" cy="600" rx="1000" ry="500" fill="#d9a520" )x" + kOutline + "/>"));
-    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData()), kPlaceableKey);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData()), wmf::PlaceableKey);
     const auto wmf = readWmf(bytes);
     QVERIFY(wmf);
     QCOMPARE(wmf->frame, QRect(0, 0, 2400, 1200));
@@ -431,7 +431,7 @@ void BeeldMaker::metafileHeaders()
     QCOMPARE(wmf->version, 0x0300);
     QCOMPARE(wmf->sizeWords, std::uint32_t((bytes.size() - 22) / 2));
     QCOMPARE(wmf->largestRecord, largestRecordFound(*wmf));
-    QCOMPARE(wmf->records.back().function, record::kEof);
+    QCOMPARE(wmf->records.back().function, wmf::META_EOF);
     const Playback p = play(*wmf);
     QVERIFY2(p.problems.isEmpty(), qPrintable(p.problems.join(", ")));
     QCOMPARE(size_t(wmf->objects), p.mostLive);
@@ -452,15 +452,15 @@ void BeeldMaker::metafileRecords()
     const Playback p = play(*wmf);
     QVERIFY2(p.problems.isEmpty(), qPrintable(p.problems.join(", ")));
     const std::set<std::uint16_t> allowed = {
-        record::kEof, record::kSaveDC, record::kRestoreDC, record::kSetBkMode, record::kSetRop2, record::kSetPolyFillMode,
-        record::kSelectObject, record::kDeleteObject, record::kSetWindowOrg, record::kSetWindowExt, record::kCreatePenIndirect,
-        record::kCreateBrushIndirect, record::kPolygon, record::kPolyline, record::kIntersectClipRect, record::kPolyPolygon};
+        wmf::META_EOF, wmf::META_SAVEDC, wmf::META_RESTOREDC, wmf::META_SETBKMODE, wmf::META_SETROP2, wmf::META_SETPOLYFILLMODE,
+        wmf::META_SELECTOBJECT, wmf::META_DELETEOBJECT, wmf::META_SETWINDOWORG, wmf::META_SETWINDOWEXT, wmf::META_CREATEPENINDIRECT,
+        wmf::META_CREATEBRUSHINDIRECT, wmf::META_POLYGON, wmf::META_POLYLINE, wmf::META_INTERSECTCLIPRECT, wmf::META_POLYPOLYGON};
     for (const std::uint16_t function : p.functions)
         QVERIFY2(allowed.count(function), qPrintable(QString::number(function, 16)));
 
     QCOMPARE(p.drawn.size(), size_t(3));
     const Drawn& frame = p.drawn[0];
-    QCOMPARE(frame.function, record::kPolyPolygon);
+    QCOMPARE(frame.function, wmf::META_POLYPOLYGON);
     QCOMPARE(frame.params.at(0), 2);
     QCOMPARE(frame.fillMode, int(kAlternate));
     QVERIFY(frame.pen && frame.brush);
@@ -470,14 +470,14 @@ void BeeldMaker::metafileRecords()
     QCOMPARE(*frame.brush, qRgb(0x9c, 0x6b, 0x12));
 
     const Drawn& star = p.drawn[1];
-    QCOMPARE(star.function, record::kPolygon);
+    QCOMPARE(star.function, wmf::META_POLYGON);
     QCOMPARE(star.fillMode, int(kWinding));
     QCOMPARE(star.pen->style, int(kPenNull));
     QCOMPARE(*star.brush, qRgb(0xc0, 0x30, 0x20));
     QCOMPARE(pointsOf(star).size(), size_t(5));
 
     const Drawn& stick = p.drawn[2];
-    QCOMPARE(stick.function, record::kPolyline);
+    QCOMPARE(stick.function, wmf::META_POLYLINE);
     QCOMPARE(stick.pen->width, 40);
     QCOMPARE(stick.pen->colour, qRgb(0x5a, 0x33, 0x15));
     QCOMPARE(pointsOf(stick), (std::vector<QPoint>{{100, 1200}, {1000, 1100}}));

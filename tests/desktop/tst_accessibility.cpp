@@ -10,13 +10,7 @@
 #include "kit/Accessibility.h"
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
-#include "lesson/frmOrkest1.h"
-#include "lesson/frmOrkest2.h"
-#include "lesson/frmOrkest3.h"
-#include "lesson/frmOrkest3b.h"
-#include "lesson/frmOrkest3c.h"
 #include "lesson/frmOrkest4.h"
-#include "lesson/frmOrkest4a.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/frmLijst.h"
 
@@ -37,13 +31,6 @@ Screen* makeScreen(const QString& name)
         {"frmIntro", [] { return new frmIntro; }},
         {"frmInleiding", [] { return new frmInleiding; }},
         {"frmEinde", [] { return new frmEinde; }},
-        {"frmOrkest1", [] { return new frmOrkest1; }},
-        {"frmOrkest2", [] { return new frmOrkest2; }},
-        {"frmOrkest3", [] { return new frmOrkest3; }},
-        {"frmOrkest3b", [] { return new frmOrkest3b; }},
-        {"frmOrkest3c", [] { return new frmOrkest3c; }},
-        {"frmOrkest4a", [] { return new frmOrkest4a; }},
-        {"frmOrkest4", [] { return new frmOrkest4; }},
         {"frmLijst", [] { return new frmLijst; }},
         {"frmHelp", [] { return new frmHelp; }},
         {"frmInfo", [] { return new frmInfo; }},
@@ -53,9 +40,9 @@ Screen* makeScreen(const QString& name)
     if (Screen* existing = Screen::find(name))
         return existing;
     const auto maker = makers.find(name);
-    if (maker == makers.end())
+    Screen* screen = maker != makers.end() ? maker->second() : newLessonScreen(name);
+    if (!screen)
         return nullptr;
-    Screen* screen = maker->second();
     // Not the splash: its timer would move on to the next screens.
     if (name != QLatin1String("frmIntro"))
         screen->loadWithoutShowing();
@@ -101,9 +88,8 @@ QString describe(QAccessibleInterface* iface)
              roleName(iface->role()), iface->text(QAccessible::Name));
 }
 
-const QStringList AllScreens{"frmIntro", "frmInleiding", "frmStart", "frmEinde", "frmOrkest1", "frmOrkest2",
-                             "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a", "frmOrkest4", "frmLijst",
-                             "frmHelp", "frmInfo", "frmInfo2", "frmGebruik"};
+const QStringList AllScreens = QStringList{"frmIntro", "frmInleiding", "frmStart", "frmEinde"} + lessonRoad()
+                               + QStringList{"frmLijst", "frmHelp", "frmInfo", "frmInfo2", "frmGebruik"};
 
 } // namespace
 

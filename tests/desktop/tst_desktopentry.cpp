@@ -1,3 +1,4 @@
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ void tst_DesktopEntry::menuEntryStartsTheCommandWithTheProgramsIcon()
 {
     const auto entry = desktopEntry(EntryPath);
     QCOMPARE(entry.value("Exec"), QString(ROZ_LAUNCHER_NAME));
-    QCOMPARE(entry.value("Icon"), Program::DesktopFileName);
+    QCOMPARE(entry.value("Icon"), DesktopFileName);
     QCOMPARE(entry.value("Name"), QString("Rozuvururi"));
     QCOMPARE(entry.value("Categories"), QString("Education;Music;"));
 }
@@ -68,7 +69,7 @@ void tst_DesktopEntry::menuEntryStartsTheCommandWithTheProgramsIcon()
 void tst_DesktopEntry::softwareCentreEntryLaunchesTheMenuEntry()
 {
     const QString metainfo = read(QStringLiteral(ROZ_BINARY_DIR "/packaging/org.example.rozuvururi.metainfo.xml"));
-    QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(Program::DesktopFileName)));
+    QVERIFY(metainfo.contains(QStringLiteral("<id>%1</id>").arg(DesktopFileName)));
     QVERIFY(metainfo.contains(
         QStringLiteral("<launchable type=\"desktop-id\">%1</launchable>").arg(QFileInfo(EntryPath).fileName())));
     QVERIFY(metainfo.contains(QStringLiteral("<binary>" ROZ_LAUNCHER_NAME "</binary>")));
@@ -116,7 +117,7 @@ void tst_DesktopEntry::softwareCentreEntryRatesEveryContentAttribute()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     tst_DesktopEntry test;
     return QTest::qExec(&test, argc, argv);
 }

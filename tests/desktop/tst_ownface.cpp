@@ -5,6 +5,7 @@
 #include "info/frmGebruik.h"
 #include "kit/MessageBoxes.h"
 #include "kit/OwnFace.h"
+#include "app/ProgramNames.h"
 #include "kit/Program.h"
 
 #include <QAbstractButton>
@@ -135,7 +136,7 @@ void tst_OwnFace::messageBoxesAreSetInArial()
         if (question)
             askYesNo(nullptr, QStringLiteral("Ben je zeker dat je wil stoppen ?"), QStringLiteral("Spijtig - berichtje"));
         else
-            tell(nullptr, QStringLiteral("Sorry vriendje !"));
+            tell(nullptr, QStringLiteral("Sorry vriendje !"), ApplicationTitle);
         QVERIFY(faces.size() >= 2);
         for (const QString& face : faces)
             QCOMPARE(face, arialFace());
@@ -200,7 +201,7 @@ void tst_OwnFace::anotherFaceIsNamedOnceOnTheLog()
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    Program::install(app);
+    Program::install(app, ProgramNames);
     tst_OwnFace test;
     return QTest::qExec(&test, argc, argv);
 }

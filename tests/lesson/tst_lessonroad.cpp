@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "app/frmStart.h"
-#include "app/Muziek.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -57,6 +56,8 @@ static Screen* madeAhead(const QString& name)
     return nullptr;
 }
 
+// The road as the lesson gives it, written out here on purpose: this test checks the program's
+// table of it (lesson/LessonRoad.h), from which every other test and benchmark takes it.
 static const QStringList lessonScreens{"frmOrkest1", "frmOrkest2",  "frmOrkest3", "frmOrkest3b",
                                        "frmOrkest3c", "frmOrkest4a", "frmOrkest4"};
 
@@ -216,9 +217,18 @@ void tst_LessonRoad::backgroundMusicAlongTheRoad()
     QVERIFY(screen);
 
     log_.clear();
-    if (pressMusicButton)
-        Muziek::WisselMuziek();  // what the word list's "&MUZIEK AAN/UIT" does
-    QCOMPARE(log_.calls, withPaths(atMusicButton));
+    if (pressMusicButton) {
+        click(control<Button>(screen, "cmdLijst"));
+        Screen* lijst = Screen::find("frmLijst");
+        QVERIFY(lijst);
+        QVERIFY(log_.calls.isEmpty());
+        click(control<Button>(lijst, "cmdMediaPlayer"));
+        QCOMPARE(log_.calls, withPaths(atMusicButton));
+        log_.clear();
+        click(control<Button>(lijst, "cmdEinde"));
+        QCOMPARE(visibleScreens(), QStringList{"frmOrkest3"});
+    }
+    QVERIFY(log_.calls.isEmpty());
 
     screen = goOn(screen, "frmOrkest3b");
     screen = goOn(screen, "frmOrkest3c");

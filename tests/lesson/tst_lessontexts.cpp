@@ -1,12 +1,6 @@
 #include "TestSupport.h"
 
-#include "lesson/frmOrkest1.h"
-#include "lesson/frmOrkest2.h"
-#include "lesson/frmOrkest3.h"
-#include "lesson/frmOrkest3b.h"
-#include "lesson/frmOrkest3c.h"
-#include "lesson/frmOrkest4.h"
-#include "lesson/frmOrkest4a.h"
+#include "kit/Controls.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -187,11 +181,11 @@ void tst_LessonTexts::captionsFitTheirBoxes_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QSize>("window");
-    for (const char* name : {"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c", "frmOrkest4a", "frmOrkest4"}) {
-        QTest::addRow("%s design size", name) << QString(name) << QSize(793, 545);
-        QTest::addRow("%s small", name) << QString(name) << QSize(800, 570);
-        QTest::addRow("%s large", name) << QString(name) << QSize(1920, 1050);
-        QTest::addRow("%s twice the design size", name) << QString(name) << QSize(1586, 1090);
+    for (const QString& name : lessonRoad()) {
+        QTest::addRow("%s design size", qPrintable(name)) << name << QSize(793, 545);
+        QTest::addRow("%s small", qPrintable(name)) << name << QSize(800, 570);
+        QTest::addRow("%s large", qPrintable(name)) << name << QSize(1920, 1050);
+        QTest::addRow("%s twice the design size", qPrintable(name)) << name << QSize(1586, 1090);
     }
 }
 

@@ -1,13 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/frmStart.h"
-#include "lesson/frmOrkest1.h"
-#include "lesson/frmOrkest2.h"
-#include "lesson/frmOrkest3.h"
-#include "lesson/frmOrkest3b.h"
-#include "lesson/frmOrkest3c.h"
-#include "lesson/frmOrkest4.h"
-#include "lesson/frmOrkest4a.h"
+#include "lesson/LessonRoad.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -236,22 +230,20 @@ QStringList captionsThatDoNotFit(const QWidget* screen)
     return faults;
 }
 
+QStringList lessonRoad()
+{
+    QStringList names;
+    for (const LessonRoad::Stop& stop : LessonRoad::stops())
+        names << stop.name();
+    return names;
+}
+
 Screen* newLessonScreen(const QString& name)
 {
-    if (name == "frmOrkest1")
-        return new frmOrkest1;
-    if (name == "frmOrkest2")
-        return new frmOrkest2;
-    if (name == "frmOrkest3")
-        return new frmOrkest3;
-    if (name == "frmOrkest3b")
-        return new frmOrkest3b;
-    if (name == "frmOrkest3c")
-        return new frmOrkest3c;
-    if (name == "frmOrkest4")
-        return new frmOrkest4;
-    if (name == "frmOrkest4a")
-        return new frmOrkest4a;
+    for (const LessonRoad::Stop& stop : LessonRoad::stops()) {
+        if (stop.name() == name)
+            return stop.make();
+    }
     return nullptr;
 }
 

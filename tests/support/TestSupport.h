@@ -75,7 +75,7 @@ QByteArray tinyMidi();
 // The screens that are visible now, by name.
 QStringList visibleScreens();
 
-// The named control of a screen, failing the test when it is not there.
+// The named control of a screen, or nullptr when it has none (or there is no screen).
 template <typename T>
 T* control(const QWidget* screen, const char* name)
 {
@@ -108,7 +108,10 @@ QStringList captionsThatDoNotFit(const QWidget* screen);
 class frmStart;
 frmStart* showStartScreen();
 
-// A new lesson screen (frmOrkest1 to frmOrkest4a) by its name; nullptr for any other name.
+// The screens of the lesson road by name, in order: lesson screens 1 to 6, then the orchestra
+// (frmOrkest1 to frmOrkest4), as the program's own table has them (lesson/LessonRoad.h).
+QStringList lessonRoad();
+// A new screen of the lesson road by its name; nullptr for any other name.
 Screen* newLessonScreen(const QString& name);
 
 // Closes every screen and lets their deletion happen.

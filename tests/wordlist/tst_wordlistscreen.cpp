@@ -5,11 +5,7 @@
 #include "kit/ListBox.h"
 #include "kit/SimpleComboBox.h"
 #include "lesson/Instrumenten.h"
-#include "lesson/frmOrkest1.h"
-#include "lesson/frmOrkest2.h"
-#include "lesson/frmOrkest3.h"
-#include "lesson/frmOrkest3b.h"
-#include "lesson/frmOrkest3c.h"
+#include "lesson/LessonRoad.h"
 #include "wordlist/WordListTrip.h"
 #include "wordlist/frmHelp.h"
 #include "wordlist/frmLijst.h"
@@ -573,10 +569,11 @@ void tst_WordListScreen::sluitenShowsAgainTheLessonScreenThatOpenedIt()
     QFETCH(QString, code);
     QFETCH(bool, scrolls);
 
-    // The other lesson screens exist, hidden: only the one that the code names comes back.
-    for (const char* other : {"frmOrkest1", "frmOrkest2", "frmOrkest3", "frmOrkest3b", "frmOrkest3c"}) {
-        if (lesson != other)
-            newLessonScreen(other)->loadWithoutShowing();
+    // The other lesson screens that open the word list exist, hidden: only the one that the
+    // code names comes back.
+    for (const LessonRoad::Stop& other : LessonRoad::stops()) {
+        if (other.wordListCode && other.name() != lesson)
+            other.make()->loadWithoutShowing();
     }
     QVERIFY(openFrom(lesson));
     QCOMPARE(start_->txtLijst->text(), code);

@@ -70,18 +70,18 @@ public:
     }
     void remove(int slot)
     {
-        put(record::kDeleteObject, {slot});
+        put(wmf::META_DELETEOBJECT, {slot});
         slots_[size_t(slot)] = false;
     }
 
     QByteArray finish(QSize frame, int unitsPerInch)
     {
-        put(record::kEof, {});
+        put(wmf::META_EOF, {});
         const std::uint32_t words = kHeaderWords + std::uint32_t(body_.size() / 2);
 
         Writer file;
         // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
-        file.dword(kPlaceableKey);
+        file.dword(wmf::PlaceableKey);
         file.word(0);
         for (const int v : {0, 0, frame.width(), frame.height()})
             file.word(v);
@@ -142,7 +142,7 @@ public:
     {
         if (pen_.pen == pen)
             return;
-        const int slot = w_.create(record::kCreatePenIndirect, [&] {
+        const int slot = w_.create(wmf::META_CREATEPENINDIRECT, [&] {
             w_.word(pen.style);
             w_.word(pen.width);
             w_.word(0);
@@ -156,7 +156,7 @@ public:
     {
         if (brush_.brush == colour)
             return;
-        const int slot = w_.create(record::kCreateBrushIndirect, [&] {
+        const int slot = w_.create(wmf::META_CREATEBRUSHINDIRECT, [&] {
             w_.word(kSolidBrush);
             w_.colour(colour);
             w_.word(0);
@@ -171,7 +171,7 @@ public:
             return;  // both rules fill it alike
         const std::uint16_t mode = evenOdd ? kAlternate : kWinding;
         if (fillMode_ != mode)
-            w_.put(record::kSetPolyFillMode, {mode});
+            w_.put(wmf::META_SETPOLYFILLMODE, {mode});
         fillMode_ = mode;
     }
 
@@ -184,12 +184,12 @@ public:
             points += s.size();
         }
         if (subpaths.size() == 1) {
-            w_.begin(record::kPolygon, 1 + 2 * points);
+            w_.begin(wmf::META_POLYGON, 1 + 2 * points);
             w_.word(int(points));
         } else {
             if (subpaths.size() > 32767)
                 throw Refused(QStringLiteral("%1 polygons in one shape (at most 32767)").arg(subpaths.size()));
-            w_.begin(record::kPolyPolygon, 1 + subpaths.size() + 2 * points);
+            w_.begin(wmf::META_POLYPOLYGON, 1 + subpaths.size() + 2 * points);
             w_.word(int(subpaths.size()));
             for (const auto& s : subpaths)
                 w_.word(int(s.size()));
@@ -205,7 +205,7 @@ public:
     {
         if (points.size() > 32767)
             throw Refused(QStringLiteral("a line of %1 points (at most 32767)").arg(points.size()));
-        w_.begin(record::kPolyline, 1 + 2 * points.size());
+        w_.begin(wmf::META_POLYLINE, 1 + 2 * points.size());
         w_.word(int(points.size()));
         for (const QPoint& p : points) {
             w_.word(p.x());
@@ -223,7 +223,7 @@ public:
 private:
     void swap(Selected& selected, int slot)
     {
-        w_.put(record::kSelectObject, {slot});
+        w_.put(wmf::META_SELECTOBJECT, {slot});
         if (selected.slot >= 0)
             w_.remove(selected.slot);
         selected.slot = slot;
@@ -252,13 +252,13 @@ std::vector<std::vector<QPoint>> closedOutline(const MetaShape& stroke)
 QByteArray metafileBytes(const std::vector<MetaShape>& shapes, QSize frame, int unitsPerInch)
 {
     Writer w;
-    w.put(record::kSetWindowOrg, {0, 0});
-    w.put(record::kSetWindowExt, {frame.height(), frame.width()});
-    w.put(record::kSaveDC, {});
+    w.put(wmf::META_SETWINDOWORG, {0, 0});
+    w.put(wmf::META_SETWINDOWEXT, {frame.height(), frame.width()});
+    w.put(wmf::META_SAVEDC, {});
     // The state the drawing takes for granted, whatever it is played into.
-    w.put(record::kSetBkMode, {kTransparentBackground});
-    w.put(record::kSetRop2, {kCopyPen});
-    w.put(record::kIntersectClipRect, {frame.height(), frame.width(), 0, 0});
+    w.put(wmf::META_SETBKMODE, {kTransparentBackground});
+    w.put(wmf::META_SETROP2, {kCopyPen});
+    w.put(wmf::META_INTERSECTCLIPRECT, {frame.height(), frame.width(), 0, 0});
 
     Painter painter(w);
     const MetaPen noPen{0, 0, kPenNull};
@@ -279,7 +279,7 @@ QByteArray metafileBytes(const std::vector<MetaShape>& shapes, QSize frame, int 
                 painter.polyline(s);
         }
     }
-    w.put(record::kRestoreDC, {-1});
+    w.put(wmf::META_RESTOREDC, {-1});
     painter.deleteAll();
     return w.finish(frame, unitsPerInch);
 }

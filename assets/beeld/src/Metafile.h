@@ -3,6 +3,7 @@
 // Placeable Windows metafiles of polygons, pens and solid brushes.
 
 #include "MetafileRecorder.h"
+#include "pictures/MetafileRecords.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -11,27 +12,9 @@
 
 namespace beeld {
 
-// The record functions this writer uses.
-namespace record {
-constexpr std::uint16_t kEof = 0x0000;
-constexpr std::uint16_t kSaveDC = 0x001E;
-constexpr std::uint16_t kSetBkMode = 0x0102;
-constexpr std::uint16_t kSetRop2 = 0x0104;
-constexpr std::uint16_t kSetPolyFillMode = 0x0106;
-constexpr std::uint16_t kRestoreDC = 0x0127;
-constexpr std::uint16_t kSelectObject = 0x012D;
-constexpr std::uint16_t kDeleteObject = 0x01F0;
-constexpr std::uint16_t kSetWindowOrg = 0x020B;
-constexpr std::uint16_t kSetWindowExt = 0x020C;
-constexpr std::uint16_t kCreatePenIndirect = 0x02FA;
-constexpr std::uint16_t kCreateBrushIndirect = 0x02FC;
-constexpr std::uint16_t kPolygon = 0x0324;
-constexpr std::uint16_t kPolyline = 0x0325;
-constexpr std::uint16_t kIntersectClipRect = 0x0416;
-constexpr std::uint16_t kPolyPolygon = 0x0538;
-} // namespace record
+// The metafile's numbers are the program's reader's own.
+namespace wmf = pictures::wmf;
 
-constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::uint16_t kPenNull = 5;
 constexpr std::uint16_t kAlternate = 1;  // even-odd
 constexpr std::uint16_t kWinding = 2;    // non-zero
