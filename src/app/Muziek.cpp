@@ -24,7 +24,9 @@ void StartMuziek()
         return;
     }
     start->MediaPlayer1->setFileName(firstTrack());
-    start->MediaPlayer1->Play();
+    // A start without music (the school's choice) leaves the track set for "AAN".
+    if (start->txtMuziek->text() == QLatin1String("1"))
+        start->MediaPlayer1->Play();
 }
 
 void WisselMuziek()

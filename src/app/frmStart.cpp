@@ -2,6 +2,7 @@
 
 #include "app/frmEinde.h"
 #include "app/Muziek.h"
+#include "app/MusicAtStart.h"
 #include "app/Hub.h"
 #include "core/DataPaths.h"
 #include "info/frmGebruik.h"
@@ -80,10 +81,18 @@ void frmStart::focusNameBox()
 
 void frmStart::loadStep()
 {
-    txtMuziek->setText(QStringLiteral("1"));
+    const bool musicOn = MusicAtStart::chosen() == MusicAtStart::Choice::On;
+    txtMuziek->setText(musicOn ? QStringLiteral("1") : QStringLiteral("2"));
     imgKat->loadFile(DataPaths::join(DataPaths::join(DataPaths::programFolder(), QStringLiteral("\\Beeld")),
                                      QStringLiteral("\\kat1.gif")));
     Muziek::StartMuziek();
+    if (!musicOn) {
+        // The school chose to start without music: the switch offers "AAN", as after a press on "UIT".
+        cmdUit->setVisible(false);
+        cmdUit->setEnabled(false);
+        cmdAan->setVisible(true);
+        cmdAan->setEnabled(true);
+    }
 }
 
 void frmStart::cmdEinde_Click()
