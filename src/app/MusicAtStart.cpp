@@ -74,11 +74,11 @@ std::optional<Choice> fromSettingsFile(const QString& path)
         return std::nullopt;
     }
     file.close();
+    // A line that Qt's reader cannot make sense of elsewhere in the file does not undo this one.
     const QSettings settings(path, QSettings::IniFormat);
     const QVariant value = settings.value(SettingName);
     const std::optional<Choice> chosen =
-        settings.status() == QSettings::NoError && value.typeId() == QMetaType::QString ? fromValue(value.toString())
-                                                                                        : std::nullopt;
+        value.typeId() == QMetaType::QString ? fromValue(value.toString()) : std::nullopt;
     if (!chosen)
         qCWarning(lcSound, "%s holds no \"muziek=aan\" or \"muziek=uit\": the music starts on", qPrintable(path));
     return chosen;
