@@ -333,8 +333,8 @@ public:
             return;
         readLogUntil(server_, log_, [&] { return log_.contains(u'\n'); }, 20000);
         xDisplay_ = u':' + log_.trimmed();
-        log_.clear();
         environment_.insert(QStringLiteral("DISPLAY"), xDisplay_);
+        log_ = QStringLiteral("X server %1\n").arg(xDisplay_);
         if (!start(windowManager_, QStringLiteral("openbox"), {"--sm-disable"}))
             return;
         running_ = QTest::qWaitFor(
