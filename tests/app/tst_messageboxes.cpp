@@ -69,6 +69,8 @@ void tst_MessageBoxes::checkAtTheScale(const MessageBoxAnswer& box, const Screen
 {
     const QString at = QStringLiteral("over %1 x %2, scale %3: ").arg(screen->width()).arg(screen->height()).arg(screen->scale());
     QVERIFY(box.seen);
+    qInfo("%s%s: text of %d px, %d x %d", qPrintable(at), qPrintable(box.title), box.textPixels, box.geometry.width(),
+          box.geometry.height());
     const double expected = QFontInfo(QApplication::font()).pixelSize() * std::max(1.0, screen->scale());
     QVERIFY2(std::abs(box.textPixels - expected) <= 1.0, qPrintable(at + QStringLiteral("text of %1 px").arg(box.textPixels)));
     QCOMPARE(box.buttonPixels, QList<int>(box.buttons.size(), box.textPixels));
