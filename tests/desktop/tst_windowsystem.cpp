@@ -290,12 +290,12 @@ public:
         if (installed.isEmpty() || !QFile::copy(installed, kwin))
             return;
         // KWin starts XWayland when a client comes, and tells a program it starts (here one that
-        // writes down its environment) which display it has.
+        // writes down its environment and ends; KWin goes on) which display it has.
         const QString sessionFile = runtime_.filePath(QStringLiteral("session.env"));
         const QString writer = runtime_.filePath(QStringLiteral("write-session"));
         QFile script(writer);
         if (!script.open(QIODevice::WriteOnly)
-            || script.write(QStringLiteral("#!/bin/sh\nenv >'%1.part' && mv '%1.part' '%1'\nexec sleep 3600\n")
+            || script.write(QStringLiteral("#!/bin/sh\nenv >'%1.part' && mv '%1.part' '%1'\n")
                                 .arg(sessionFile).toLocal8Bit()) < 0
             || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             return;
