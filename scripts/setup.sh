@@ -56,6 +56,10 @@ test_packages=(
   weston xwayland qt6-wayland x11-utils
   # and GNOME's compositor, whose X window manager a GNOME session has
   mutter
+  # and KDE Plasma's, KWin (its style and common files are not pulled in), with wmctrl to ask a
+  # window manager to restore a window
+  kwin-wayland kwin-common kwin-style-breeze
+  wmctrl
   # the desktop benchmark: a window manager, a sound server with a null sink, real key presses
   openbox pulseaudio pulseaudio-utils libxtst-dev
 )

@@ -24,7 +24,9 @@ void StartMuziek()
         return;
     }
     backgroundPlayer().setFileName(firstTrack());
-    backgroundPlayer().Play();
+    // A start without music (the school's choice) leaves the track set for "AAN".
+    if (sharedFlag(SharedFlag::txtMuziek) == QLatin1String("1"))
+        backgroundPlayer().Play();
 }
 
 void WisselMuziek()

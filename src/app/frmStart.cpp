@@ -1,6 +1,7 @@
 #include "app/frmStart.h"
 
 #include "app/frmEinde.h"
+#include "app/MusicAtStart.h"
 #include "app/Hub.h"
 #include "app/Muziek.h"
 #include "app/ProgramNames.h"
@@ -86,10 +87,18 @@ void frmStart::hideCmdAan()
 
 void frmStart::loadStep()
 {
-    txtMuziek->setText(QStringLiteral("1"));
+    const bool musicOn = MusicAtStart::chosen() == MusicAtStart::Choice::On;
+    txtMuziek->setText(musicOn ? QStringLiteral("1") : QStringLiteral("2"));
     imgKat->loadFile(DataPaths::join(DataPaths::join(DataPaths::programFolder(), QStringLiteral("\\Beeld")),
                                      QStringLiteral("\\kat1.gif")));
     Muziek::StartMuziek();
+    if (!musicOn) {
+        // The school chose to start without music: the switch offers "AAN", as after a press on "UIT".
+        cmdUit->setVisible(false);
+        cmdUit->setEnabled(false);
+        cmdAan->setVisible(true);
+        cmdAan->setEnabled(true);
+    }
 }
 
 void frmStart::cmdEinde_Click()

@@ -1,3 +1,4 @@
+#include "app/MusicAtStart.h"
 #include "app/ProgramNames.h"
 #include "app/frmIntro.h"
 #include "core/Memory.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     Program::chooseWindowSystem();
     QApplication app(argc, argv);
     Program::install(app, ProgramNames);
+    MusicAtStart::choose(MusicAtStart::read(QCoreApplication::arguments()));
     // The program's own icon: the banjo with the "4" of the splash screen.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/beeld/icoon_intro.ico")));
 

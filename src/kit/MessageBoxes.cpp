@@ -1,5 +1,7 @@
 #include "kit/MessageBoxes.h"
 
+#include "kit/MessageBoxScale.h"
+
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QStyle>
@@ -11,7 +13,16 @@ namespace {
 // difference; it is placed again there, before its window is mapped.
 class CentredMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    CentredMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                      QMessageBox::StandardButtons buttons, QWidget* parent)
+        : QMessageBox(icon, title, text, buttons, parent)
+    {
+        // On the display of its screen from the start: a message box takes its width from the
+        // display it stands on when it is shown, and would take it again once placed over its
+        // screen, then no longer centred.
+        if (parent)
+            move(parent->window()->geometry().topLeft());
+    }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -45,6 +56,7 @@ bool askYesNo(QWidget* parent, const QString& text, const QString& title)
     const OpenBox open;
     CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setObjectName(QStringLiteral("askYesNo"));
+    setScreensScale(box, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -54,5 +66,6 @@ void tell(QWidget* parent, const QString& text, const QString& title)
     const OpenBox open;
     CentredMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("tell"));
+    setScreensScale(box, parent);
     box.exec();
 }

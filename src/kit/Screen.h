@@ -240,8 +240,10 @@ private:
     QPointer<Screen> next_; // made ahead, not yet handed over
     bool makeNextAfterPaint_ = false;
 
-    void fillTheScreen();
+    void windowManagerChangedTheState();
+    bool fillTheScreen(); // false when the screen fills the room already
     bool fillWhenFramed_ = false; // the window manager refused to maximise before it framed the window
+    bool fillWhenResized_ = false; // it un-maximised the screen, whose new size is still to come
 
     struct Placement {
         QPointer<QWidget> widget;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -55,6 +56,12 @@ int main(int argc, char* argv[])
                  QDir::toNativeSeparators(QFileInfo(program).absoluteDir().filePath(QStringLiteral("Beeld")))));
     parser.addHelpOption();
     parser.addVersionOption();
+    // The program itself reads the value, and keeps the music on when it is neither.
+    const QCommandLineOption music(QStringList{QStringLiteral("muziek"), QStringLiteral("music")},
+                                   QStringLiteral("Begint met de achtergrondmuziek aan of uit (de standaard: aan,\n"
+                                                  "of wat /etc/xdg/rozuvururi.conf zegt)."),
+                                   QStringLiteral("aan|uit"));
+    parser.addOption(music);
     // --help and --version answer and end here; an unknown option ends with the parser's message.
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
@@ -74,8 +81,14 @@ int main(int argc, char* argv[])
     }
 
     const QByteArray programPath = QFile::encodeName(program);
-    char* const arguments[] = {const_cast<char*>(programPath.constData()), nullptr};
-    ::execv(programPath.constData(), arguments);
+    std::vector<QByteArray> passedOn{programPath};
+    if (parser.isSet(music))
+        passedOn.push_back("--muziek=" + parser.value(music).toLocal8Bit());
+    std::vector<char*> arguments;
+    for (QByteArray& argument : passedOn)
+        arguments.push_back(argument.data());
+    arguments.push_back(nullptr);
+    ::execv(programPath.constData(), arguments.data());
     complain(QStringLiteral("het programma start niet: %1 (%2)").arg(program, QString::fromLocal8Bit(std::strerror(errno))));
     return 1;
 }

@@ -3,11 +3,14 @@
 
 #include "app/frmStart.h"
 #include "app/Muziek.h"
+#include "app/MusicAtStart.h"
 #include "sound/AudioEngine.h"
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -35,6 +38,27 @@ float loudestHeard(const DataFolder& data, double seconds)
     return fixtures::peak(capture.stereo.data(), capture.stereo.size());
 }
 
+// The warnings written while it lives.
+class LogLines {
+public:
+    LogLines() : previous_(qInstallMessageHandler(&LogLines::keep)) { kept().clear(); }
+    ~LogLines() { qInstallMessageHandler(previous_); }
+    QStringList lines() const { return kept(); }
+
+private:
+    static QStringList& kept()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg)
+            kept() << message;
+    }
+    QtMessageHandler previous_;
+};
+
 } // namespace
 
 // The background music: its start with the start screen, the music flag and its two buttons.
@@ -52,6 +76,10 @@ private slots:
     void uitThenAanStopsAndStartsTheMusic();
     void buttonsStillSwapWhenTheFirstTrackIsMissing();
     void backgroundMusicPlaysOnUntilStopped();
+    void schoolChoosesTheMusicAtStart_data();
+    void schoolChoosesTheMusicAtStart();
+    void startWithoutMusicOffersAanAndPlaysNothingUntilThen_data();
+    void startWithoutMusicOffersAanAndPlaysNothingUntilThen();
 
 private:
     PlayerLog log_;
@@ -67,6 +95,8 @@ void tst_Muziek::init()
 
 void tst_Muziek::cleanup()
 {
+    MusicAtStart::choose(MusicAtStart::Choice::On);
+    qunsetenv("XDG_CONFIG_DIRS");
     closeAllScreens();
     data_.reset();
 }
@@ -213,6 +243,103 @@ void tst_Muziek::backgroundMusicPlaysOnUntilStopped()
     QCOMPARE(start->MediaPlayer1->PlayState(), 2);
     click(control<Button>(start, "cmdUit"));
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
+}
+
+// The system's settings file and the command line, with what the music flag starts as and how
+// many lines the log gets. "(folder)" puts a folder where the file would be, "(link)" a link to
+// nothing, "(large)" a file of a megabyte.
+void tst_Muziek::schoolChoosesTheMusicAtStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("logLines");
+    const QByteArray none;
+    QTest::newRow("neither: on") << QStringList{} << none << "1" << 0;
+    QTest::newRow("file uit") << QStringList{} << QByteArray("muziek=uit\n") << "2" << 0;
+    QTest::newRow("file aan") << QStringList{} << QByteArray("muziek=aan\n") << "1" << 0;
+    QTest::newRow("file OFF, blanks, CR LF") << QStringList{} << QByteArray("; school\r\nmuziek = OFF \r\n") << "2" << 0;
+    QTest::newRow("file in a section of its own") << QStringList{} << QByteArray("[General]\nmuziek=off\n") << "2" << 0;
+    QTest::newRow("command line uit") << QStringList{"--muziek=uit"} << none << "2" << 0;
+    QTest::newRow("command line, value apart") << QStringList{"--music", "off"} << none << "2" << 0;
+    QTest::newRow("command line over file") << QStringList{"--muziek=aan"} << QByteArray("muziek=uit\n") << "1" << 0;
+    QTest::newRow("command line uit over file aan") << QStringList{"--muziek", "uit"} << QByteArray("muziek=aan") << "2" << 0;
+    QTest::newRow("empty file") << QStringList{} << QByteArray("") << "1" << 1;
+    QTest::newRow("binary file") << QStringList{} << QByteArray::fromHex("00ff10e2803d0a5b00c3") << "1" << 1;
+    QTest::newRow("other value") << QStringList{} << QByteArray("muziek=zacht\n") << "1" << 1;
+    QTest::newRow("two values") << QStringList{} << QByteArray("muziek=uit, aan\n") << "1" << 1;
+    QTest::newRow("other setting only") << QStringList{} << QByteArray("volume=3\n") << "1" << 1;
+    QTest::newRow("folder in its place") << QStringList{} << QByteArray("(folder)") << "1" << 1;
+    QTest::newRow("link to nothing") << QStringList{} << QByteArray("(link)") << "1" << 1;
+    QTest::newRow("a megabyte") << QStringList{} << QByteArray("(large)") << "1" << 1;
+    QTest::newRow("command line value wrong") << QStringList{"--muziek=luid"} << none << "1" << 1;
+    QTest::newRow("command line value missing") << QStringList{"--muziek"} << none << "1" << 1;
+    QTest::newRow("command line wrong, file uit") << QStringList{"--muziek=0"} << QByteArray("muziek=uit") << "2" << 1;
+}
+
+void tst_Muziek::schoolChoosesTheMusicAtStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, flag);
+    QFETCH(int, logLines);
+    // The first configuration folder has no file; the second has the school's.
+    QTemporaryDir empty;
+    QTemporaryDir system;
+    const QString path = system.filePath(MusicAtStart::SettingsFileName);
+    if (file == "(folder)") {
+        QVERIFY(QDir(system.path()).mkdir(MusicAtStart::SettingsFileName));
+    } else if (file == "(link)") {
+        QVERIFY(QFile::link(system.filePath("gone.conf"), path));
+    } else if (!file.isNull()) {
+        QFile settings(path);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(file != "(large)" ? file : QByteArray("muziek=uit\n") + QByteArray(1024 * 1024, ';'));
+    }
+    qputenv("XDG_CONFIG_DIRS", (empty.path() + ":" + system.path()).toLocal8Bit());
+
+    const LogLines log;
+    MusicAtStart::choose(MusicAtStart::read(QStringList{"rozuvururi"} + arguments));
+    QCOMPARE(log.lines().size(), logLines);
+
+    auto* start = showStartScreen();
+    QCOMPARE(start->txtMuziek->text(), flag);
+    QCOMPARE(control<Button>(start, "cmdUit")->isVisible(), flag == "1");
+    QCOMPARE(control<Button>(start, "cmdAan")->isVisible(), flag == "2");
+}
+
+// A start without music: the first track is set but not played, the switch offers "AAN", and
+// its press plays it. Without the first track "AAN" is still there to press.
+void tst_Muziek::startWithoutMusicOffersAanAndPlaysNothingUntilThen_data()
+{
+    QTest::addColumn<bool>("firstTrackThere");
+    QTest::newRow("first track there") << true;
+    QTest::newRow("first track missing") << false;
+}
+
+void tst_Muziek::startWithoutMusicOffersAanAndPlaysNothingUntilThen()
+{
+    QFETCH(bool, firstTrackThere);
+    if (!firstTrackThere)
+        data_->remove("Geluid/radetsky.mid");
+    const QString firstTrack = "MediaPlayer1.FileName " + data_->programPath("\\Geluid\\radetsky.mid");
+    MusicAtStart::choose(MusicAtStart::Choice::Off);
+
+    auto* start = showStartScreen();
+    QVERIFY(QTest::qWaitForWindowActive(start));
+    QCOMPARE(start->txtMuziek->text(), QString("2"));
+    QCOMPARE(log_.commands(), firstTrackThere ? QStringList{firstTrack} : QStringList{});
+    QCOMPARE(start->MediaPlayer1->PlayState(), 0);
+    QVERIFY(!control<Button>(start, "cmdUit")->isVisible() && !control<Button>(start, "cmdUit")->isEnabled());
+    QVERIFY(control<Button>(start, "cmdAan")->isVisible() && control<Button>(start, "cmdAan")->isEnabled());
+
+    log_.clear();
+    pressAlt(start, 'a');
+    QTRY_COMPARE(start->txtMuziek->text(), QString("1"));
+    QVERIFY(control<Button>(start, "cmdUit")->isVisible() && !control<Button>(start, "cmdAan")->isVisible());
+    QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
+    if (firstTrackThere)
+        QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
 }
 
 QTEST_MAIN(tst_Muziek)

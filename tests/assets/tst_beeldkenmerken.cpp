@@ -3,7 +3,7 @@
 // control's own code. The woodwinds are squeezed to a few pixels' width there, so a drawing or
 // a generator that loses a telling part (the flute's mouth-hole plate, the oboe's reed beside
 // the trombone, the clarinet's bell, the bassoon's double body and crook) is caught here, as
-// are a viola drawn as a violin, a cello without its breadth and endpin, a seating plan whose
+// are a viola drawn as a small cello, a cello without its breadth and endpin, a seating plan whose
 // arcs or colours leave the catalogue's order, and a photograph whose conductor no longer sits.
 
 #include "PictureFacts.h"
@@ -114,15 +114,6 @@ double meanLightness(const QImage& image)
     return n ? double(sum) / n : 0;
 }
 
-double drawnShare(const QImage& image)
-{
-    qint64 n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += drawn(image.pixel(x, y));
-    return double(n) / (qint64(image.width()) * image.height());
-}
-
 } // namespace
 
 class BeeldKenmerken : public QObject {
@@ -137,7 +128,8 @@ private slots:
     void clarinetHasBeakAndWideBell();
     void bassoonHasDoubleBodyAndLongCrook_data();
     void bassoonHasDoubleBodyAndLongCrook();
-    void violaIsDeeperAndFullerThanTheViolins();
+    void violaIsAViolinAboveTheConductor_data();
+    void violaIsAViolinAboveTheConductor();
     void celloIsBroadWithItsEndpin_data();
     void celloIsBroadWithItsEndpin();
     void planArcsRunVioletGreenYellowRedFromOutside_data();
@@ -314,20 +306,89 @@ void BeeldKenmerken::bassoonHasDoubleBodyAndLongCrook()
     QVERIFY2(left && right, "the crook does not bend over");
 }
 
-// The viola beside the second violins: darker, and filling more of its control.
-void BeeldKenmerken::violaIsDeeperAndFullerThanTheViolins()
+namespace {
+
+// The outline of a violin-shaped body: its rows at least half the picture wide, and in them
+// the widest upper bout, the narrowest waist between the corners and the widest lower bout.
+struct Body {
+    int top = -1, bottom = -1;
+    int upper = 0, waist = 0, lower = 0;
+};
+
+Body bodyOf(const QImage& image)
 {
-    const QImage viola = onScreen("altviool", 1);
+    Body body;
+    for (int y = 0; y < image.height(); ++y)
+        if (span(image, y) >= image.width() / 2) {
+            if (body.top < 0)
+                body.top = y;
+            body.bottom = y;
+        }
+    if (body.top < 0)
+        return body;
+    const int length = body.bottom - body.top + 1;
+    const auto narrowest = [&](int y0, int y1) {
+        int least = image.width();
+        for (int y = y0; y < y1; ++y)
+            least = std::min(least, span(image, y));
+        return least;
+    };
+    body.upper = widestSpan(image, body.top, body.top + length * 35 / 100);
+    body.waist = narrowest(body.top + length * 30 / 100, body.top + length * 60 / 100);
+    body.lower = widestSpan(image, body.top + length * 55 / 100, body.bottom + 1);
+    return body;
+}
+
+int lastDrawnRow(const QImage& image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        if (span(image, y) > 0)
+            return y;
+    return -1;
+}
+
+} // namespace
+
+void BeeldKenmerken::violaIsAViolinAboveTheConductor_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("scale 1") << 1;
+    QTest::newRow("scale 2") << 2;
+}
+
+// The viola is told from the cello by a violin's shape: a narrow waist between the corners, an
+// upper bout narrower than the lower, a chin rest on the left of the tailpiece and no endpin
+// below; from the violins by the larger box it is shown in, in their amber-brown. Its body
+// ends above the conductor's picture, which lies in front of it, so his notes fall beside it.
+void BeeldKenmerken::violaIsAViolinAboveTheConductor()
+{
+    QFETCH(int, scale);
+    const QImage viola = onScreen("altviool", scale);
     QVERIFY(!viola.isNull());
-    for (const char* violin : {"viool2", "viool1"}) {
-        const QImage v = onScreen(violin, 1);
-        QVERIFY(!v.isNull());
-        QVERIFY2(meanLightness(viola) + 15 < meanLightness(v),
-                 qPrintable(QString("viola %1, %2 %3").arg(meanLightness(viola)).arg(violin).arg(meanLightness(v))));
-    }
-    const QImage second = onScreen("viool2", 1);
-    QVERIFY2(drawnShare(viola) > drawnShare(second) + 0.05,
-             qPrintable(QString("viola %1, violin %2").arg(drawnShare(viola)).arg(drawnShare(second))));
+    const int w = viola.width();
+    const Body body = bodyOf(viola);
+    const QString seen = QString("body rows %1 to %2, bouts %3 / %4 / %5 of %6")
+                             .arg(body.top).arg(body.bottom).arg(body.upper).arg(body.waist).arg(body.lower).arg(w);
+    QVERIFY2(body.top >= 0 && body.waist * 4 <= body.lower * 3, qPrintable(seen));
+    QVERIFY2(body.upper * 100 <= body.lower * 92, qPrintable(seen));
+    // No endpin: the picture ends in the round of the lower bout.
+    QVERIFY2(span(viola, lastDrawnRow(viola)) >= w / 5, qPrintable(QString::number(span(viola, lastDrawnRow(viola)))));
+    // The chin rest, dark, left of the tailpiece at the foot of the body.
+    int chinRest = 0;
+    for (int y = body.bottom - (body.bottom - body.top) / 7; y <= body.bottom; ++y)
+        for (int x = 0; x < w * 38 / 100; ++x)
+            chinRest += dark(viola.pixel(x, y));
+    QVERIFY2(chinRest >= 2 * scale * scale, qPrintable(QString("%1 dark pixels").arg(chinRest)));
+    const QImage second = onScreen("viool2", scale);
+    QVERIFY2(std::abs(meanLightness(viola) - meanLightness(second)) <= 12,
+             qPrintable(QString("viola %1, violin %2").arg(meanLightness(viola)).arg(meanLightness(second))));
+    // Larger than the second violins' box: wider and taller on the screen.
+    const Body violin = bodyOf(second);
+    QVERIFY2(w > second.width() && body.bottom - body.top > violin.bottom - violin.top,
+             qPrintable(seen + QString("; the violin's %1 to %2 of %3").arg(violin.top).arg(violin.bottom).arg(second.width())));
+    const QRect violaBox = controlTwips(catalogueRow("altviool"));
+    const int bottomTwips = violaBox.top() + (lastDrawnRow(viola) + 1) * 15 / scale;
+    QVERIFY2(bottomTwips <= controlTwips(catalogueRow("dirigent")).top(), qPrintable(QString::number(bottomTwips)));
 }
 
 void BeeldKenmerken::celloIsBroadWithItsEndpin_data()

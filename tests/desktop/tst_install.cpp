@@ -105,13 +105,20 @@ void tst_Install::installHoldsTheWholeLayout()
 void tst_Install::launcherStartsTheProgramInItsDataFolder_data()
 {
     QTest::addColumn<bool>("moved");
-    QTest::newRow("where it was installed") << false;
-    QTest::newRow("moved elsewhere") << true;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("passedOn");
+    QTest::newRow("where it was installed") << false << QStringList{} << QStringList{};
+    QTest::newRow("moved elsewhere") << true << QStringList{} << QStringList{};
+    // The program reads the music's choice itself.
+    QTest::newRow("music off") << false << QStringList{"--muziek", "uit"} << QStringList{"--muziek=uit"};
+    QTest::newRow("music, English") << false << QStringList{"--music=off"} << QStringList{"--muziek=off"};
 }
 
 void tst_Install::launcherStartsTheProgramInItsDataFolder()
 {
     QFETCH(bool, moved);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, passedOn);
     const QString prefix = moved ? copyOfInstall() : prefix_;
     QVERIFY(!prefix.isEmpty());
     const QDir root(prefix);
@@ -120,12 +127,15 @@ void tst_Install::launcherStartsTheProgramInItsDataFolder()
     QProcess launcher;
     launcher.setWorkingDirectory(somewhereElse.path());
     launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    launcher.start(root.filePath(Installed::launcher()), {});
+    launcher.start(root.filePath(Installed::launcher()), arguments);
     QVERIFY(launcher.waitForStarted());
     // The command becomes the program itself, which then takes charge of the end.
     QTRY_VERIFY_WITH_TIMEOUT(catchesSignal(launcher.processId(), SIGTERM), 20000);
     QCOMPARE(linkOf(launcher.processId(), "exe"), QFileInfo(root.filePath(Installed::program())).canonicalFilePath());
     QCOMPARE(linkOf(launcher.processId(), "cwd"), QFileInfo(root.filePath(Installed::dataFolder())).canonicalFilePath());
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(launcher.processId()));
+    QVERIFY(commandLine.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLocal8Bit(commandLine.readAll()).split(u'\0', Qt::SkipEmptyParts).mid(1), passedOn);
 
     launcher.terminate();
     QVERIFY(launcher.waitForFinished(20000));

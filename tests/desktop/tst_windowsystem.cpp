@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,145 +59,43 @@ void readLogUntil(QProcess& server, QString& log, Ready ready, int milliseconds)
     }
 }
 
-// A Wayland desktop without a screen: weston's headless back end with one 1280 x 1024 output,
-// with or without an X server beside it (XWayland), in a runtime folder of its own.
-class HeadlessWeston {
+// A desktop whose X window manager the program meets, started by the test in a runtime folder
+// of its own and ended with everything it started (it runs in a process group of its own); the
+// X tools read and drive it as a user's session would.
+class XDesktop {
 public:
-    explicit HeadlessWeston(bool withXWayland)
+    virtual ~XDesktop()
     {
-        socket_ = QStringLiteral("roz-wl-test-%1").arg(QCoreApplication::applicationPid());
-        environment_ = desktopEnvironment(runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
-        QStringList arguments{"--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
-                              QStringLiteral("--width=%1").arg(OutputWidth),
-                              QStringLiteral("--height=%1").arg(OutputHeight), "--debug"};
-        if (withXWayland)
-            arguments << QStringLiteral("--xwayland");
-        server_.setProcessEnvironment(environment_);
-        server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start(QStringLiteral("weston"), arguments);
-        if (!server_.waitForStarted())
-            return;
-        // Weston is ready for clients once its socket is there; its log says which display
-        // XWayland answers on.
-        const QRegularExpression xDisplay(QStringLiteral("xserver listening on display (:\\d+)"));
-        const auto ready = [&] {
-            return QFile::exists(runtime_.filePath(socket_)) && (!withXWayland || xDisplay.match(log_).hasMatch());
-        };
-        readLogUntil(server_, log_, ready, 20000);
-        if (const auto match = xDisplay.match(log_); match.hasMatch())
-            xDisplay_ = match.captured(1);
-        running_ = ready() && server_.state() == QProcess::Running;
-    }
-    ~HeadlessWeston()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    bool isRunning() const { return running_; }
-    QString log() const { return log_; }
-    QString xDisplay() const { return xDisplay_; }
-
-    // The environment of a program in this desktop's session.
-    QProcessEnvironment session() const
-    {
-        QProcessEnvironment session = environment_;
-        session.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
-        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-        if (!xDisplay_.isEmpty())
-            session.insert(QStringLiteral("DISPLAY"), xDisplay_);
-        return session;
-    }
-
-    // What the output shows now.
-    QImage screenshot() const
-    {
-        QTemporaryDir folder;
-        run(QStringLiteral("weston-screenshooter"), {}, session(), folder.path());
-        const QStringList shots = QDir(folder.path()).entryList({"wayland-screenshot-*.png"}, QDir::Files);
-        return shots.isEmpty() ? QImage() : QImage(folder.filePath(shots.first()));
-    }
-
-    // The X windows of a process, shown on XWayland's display.
-    QStringList xWindowsOf(qint64 pid) const
-    {
-        return run(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid)},
-                   session())
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
-    QString xProperties(const QString& window) const
-    {
-        return run(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"},
-                   session());
-    }
-
-private:
-    QTemporaryDir runtime_;
-    QString socket_;
-    QProcessEnvironment environment_;
-    QProcess server_;
-    QString log_;
-    QString xDisplay_;
-    bool running_ = false;
-};
-
-// GNOME's compositor without a screen: mutter's headless back end with one 1280 x 1024 virtual
-// monitor and XWayland, with a D-Bus session of its own, in a runtime folder of its own. Its X
-// window manager is the one a GNOME session has: it draws each window's title bar, with the
-// buttons of the actions it allows the window, and places dialogs itself.
-class HeadlessMutter {
-public:
-    HeadlessMutter()
-    {
-        socket_ = QStringLiteral("roz-mutter-test-%1").arg(QCoreApplication::applicationPid());
-        environment_ = desktopEnvironment(
-            runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"});
-        server_.setProcessEnvironment(environment_);
-        server_.setProcessChannelMode(QProcess::MergedChannels);
-        // In a process group of its own, so that the bus and mutter's XWayland end with it.
-        server_.setChildProcessModifier([] { ::setsid(); });
-        server_.start(QStringLiteral("dbus-run-session"),
-                      {"--", "mutter", "--wayland", "--headless", "--wayland-display=" + socket_,
-                       QStringLiteral("--virtual-monitor=%1x%2").arg(OutputWidth).arg(OutputHeight)});
-        if (!server_.waitForStarted())
-            return;
-        const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
-        const auto ready = [&] {
-            return QFile::exists(runtime_.filePath(socket_)) && xDisplay.match(log_).hasMatch()
-                && !QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).isEmpty();
-        };
-        readLogUntil(server_, log_, ready, 30000);
-        running_ = ready() && server_.state() == QProcess::Running;
-        if (!running_)
-            return;
-        xDisplay_ = xDisplay.match(log_).captured(1);
-        xAuthority_ = runtime_.filePath(
-            QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).first());
-    }
-    ~HeadlessMutter()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            ::kill(-static_cast<pid_t>(server_.processId()), SIGTERM);
-            if (!server_.waitForFinished(10000)) {
-                ::kill(-static_cast<pid_t>(server_.processId()), SIGKILL);
-                server_.waitForFinished(5000);
+        for (QProcess* process : {&server_, &windowManager_}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            ::kill(-static_cast<pid_t>(process->processId()), SIGTERM);
+            if (!process->waitForFinished(10000)) {
+                ::kill(-static_cast<pid_t>(process->processId()), SIGKILL);
+                process->waitForFinished(5000);
             }
         }
     }
     bool isRunning() const { return running_; }
-    QString log() { return log_ += QString::fromLocal8Bit(server_.readAll()); }
+    QString log()
+    {
+        for (QProcess* process : {&server_, &windowManager_})
+            if (process->isOpen())
+                log_ += QString::fromLocal8Bit(process->readAll());
+        return log_;
+    }
 
-    QProcessEnvironment session() const
+    // The environment of a program in this desktop's session.
+    virtual QProcessEnvironment session() const
     {
         QProcessEnvironment session = environment_;
-        session.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
-        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
         session.insert(QStringLiteral("DISPLAY"), xDisplay_);
-        session.insert(QStringLiteral("XAUTHORITY"), xAuthority_);
+        if (!xAuthority_.isEmpty())
+            session.insert(QStringLiteral("XAUTHORITY"), xAuthority_);
         return session;
     }
     QString x(const QString& tool, const QStringList& arguments) const { return run(tool, arguments, session()); }
 
-    // The program's shown X windows by their titles (_NET_WM_NAME).
     // Whether the window manager has given `window` (an id as xdotool writes it) the keyboard.
     bool isActive(const QString& window) const
     {
@@ -205,6 +104,7 @@ public:
         return active.hasMatch() && active.captured(1).toULongLong(nullptr, 16) == window.toULongLong();
     }
 
+    // The program's shown X windows by their titles (_NET_WM_NAME).
     QMap<QString, QString> windowsOf(qint64 pid) const
     {
         QMap<QString, QString> windows;
@@ -227,16 +127,220 @@ public:
         };
         return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
     }
+    // The window with the frame the window manager put it in: its sides as thick as its left
+    // one, its top as its offset in the frame (weston's frames hold a shadow all around).
+    QRect framed(const QString& window) const
+    {
+        const QString info = x(QStringLiteral("xwininfo"), {"-id", window});
+        const auto value = [&](const char* label) {
+            return QRegularExpression(QLatin1String(label) + QStringLiteral(":\\s+(-?\\d+)")).match(info).captured(1).toInt();
+        };
+        const int side = value("Relative upper-left X");
+        return geometry(window).marginsAdded(QMargins(side, value("Relative upper-left Y"), side, side));
+    }
+    // Whether the window manager holds the window maximised (_NET_WM_STATE).
+    bool isMaximised(const QString& window) const
+    {
+        return x(QStringLiteral("xprop"), {"-id", window, "_NET_WM_STATE"}).contains(QLatin1String("MAXIMIZED_VERT"));
+    }
 
-private:
+protected:
+    XDesktop() = default;
+    // Starts a process of the desktop in a process group of its own, so that what it starts
+    // (a bus, XWayland) ends with it.
+    bool start(QProcess& process, const QString& program, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(environment_);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setChildProcessModifier([] { ::setsid(); });
+        process.start(program, arguments);
+        return process.waitForStarted();
+    }
+
     QTemporaryDir runtime_;
-    QString socket_;
     QProcessEnvironment environment_;
     QProcess server_;
+    QProcess windowManager_;
     QString log_;
     QString xDisplay_;
     QString xAuthority_;
     bool running_ = false;
+};
+
+// A Wayland compositor with XWayland: its session names the Wayland socket as well.
+class WaylandXDesktop : public XDesktop {
+public:
+    QProcessEnvironment session() const override
+    {
+        QProcessEnvironment session = XDesktop::session();
+        session.insert(QStringLiteral("WAYLAND_DISPLAY"), socket_);
+        session.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        return session;
+    }
+
+protected:
+    WaylandXDesktop(const char* name)
+    {
+        socket_ = QStringLiteral("roz-%1-test-%2").arg(QLatin1String(name)).arg(QCoreApplication::applicationPid());
+        environment_ = desktopEnvironment(runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                                     "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP"});
+    }
+    QString socket_;
+};
+
+// A Wayland desktop without a screen: weston's headless back end with one 1280 x 1024 output,
+// with or without an X server beside it (XWayland).
+class HeadlessWeston : public WaylandXDesktop {
+public:
+    explicit HeadlessWeston(bool withXWayland)
+        : WaylandXDesktop("wl")
+    {
+        QStringList arguments{"--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
+                              QStringLiteral("--width=%1").arg(OutputWidth),
+                              QStringLiteral("--height=%1").arg(OutputHeight), "--debug"};
+        if (withXWayland)
+            arguments << QStringLiteral("--xwayland");
+        if (!start(server_, QStringLiteral("weston"), arguments))
+            return;
+        // Weston is ready for clients once its socket is there; its log says which display
+        // XWayland answers on.
+        const QRegularExpression xDisplay(QStringLiteral("xserver listening on display (:\\d+)"));
+        const auto ready = [&] {
+            return QFile::exists(runtime_.filePath(socket_)) && (!withXWayland || xDisplay.match(log_).hasMatch());
+        };
+        readLogUntil(server_, log_, ready, 20000);
+        if (const auto match = xDisplay.match(log_); match.hasMatch())
+            xDisplay_ = match.captured(1);
+        running_ = ready() && server_.state() == QProcess::Running;
+    }
+    QString xDisplay() const { return xDisplay_; }
+    QProcessEnvironment session() const override
+    {
+        QProcessEnvironment session = WaylandXDesktop::session();
+        if (xDisplay_.isEmpty())
+            session.remove(QStringLiteral("DISPLAY"));
+        return session;
+    }
+
+    // What the output shows now.
+    QImage screenshot() const
+    {
+        QTemporaryDir folder;
+        run(QStringLiteral("weston-screenshooter"), {}, session(), folder.path());
+        const QStringList shots = QDir(folder.path()).entryList({"wayland-screenshot-*.png"}, QDir::Files);
+        return shots.isEmpty() ? QImage() : QImage(folder.filePath(shots.first()));
+    }
+
+    // The X windows of a process, shown on XWayland's display.
+    QStringList xWindowsOf(qint64 pid) const
+    {
+        return x(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(pid)})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString xProperties(const QString& window) const
+    {
+        return x(QStringLiteral("xprop"), {"-id", window, "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "WM_NORMAL_HINTS"});
+    }
+};
+
+// GNOME's compositor without a screen: mutter's headless back end with one 1280 x 1024 virtual
+// monitor and XWayland, with a D-Bus session of its own. Its X window manager is the one a GNOME
+// session has: it draws each window's title bar, with the buttons of the actions it allows the
+// window, and places dialogs itself.
+class HeadlessMutter : public WaylandXDesktop {
+public:
+    HeadlessMutter()
+        : WaylandXDesktop("mutter")
+    {
+        if (!start(server_, QStringLiteral("dbus-run-session"),
+                   {"--", "mutter", "--wayland", "--headless", "--wayland-display=" + socket_,
+                    QStringLiteral("--virtual-monitor=%1x%2").arg(OutputWidth).arg(OutputHeight)}))
+            return;
+        const QRegularExpression xDisplay(QStringLiteral("Using public X11 display (:\\d+)"));
+        const auto ready = [&] {
+            return QFile::exists(runtime_.filePath(socket_)) && xDisplay.match(log_).hasMatch()
+                && !QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).isEmpty();
+        };
+        readLogUntil(server_, log_, ready, 30000);
+        running_ = ready() && server_.state() == QProcess::Running;
+        if (!running_)
+            return;
+        xDisplay_ = xDisplay.match(log_).captured(1);
+        xAuthority_ = runtime_.filePath(
+            QDir(runtime_.path()).entryList({".mutter-Xwaylandauth.*"}, QDir::Files | QDir::Hidden).first());
+    }
+};
+
+// KDE Plasma's compositor without a screen: KWin's virtual back end with one 1280 x 1024 output
+// and XWayland, with a D-Bus session of its own, painting without a GPU (KWIN_COMPOSE=Q). Its X
+// window manager is the one a Plasma session has: it follows only the close bit of the window's
+// Motif hints, so its title bar offers minimise and maximise/restore on every screen.
+class HeadlessKWin : public WaylandXDesktop {
+public:
+    HeadlessKWin()
+        : WaylandXDesktop("kwin")
+    {
+        environment_.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("Q"));
+        environment_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+        // kwin_wayland carries a file capability (Debian 12: cap_sys_resource, 13: cap_sys_nice)
+        // that a container without it in its bounding set will not run it with; a copy without
+        // the capability is the same KWin. It keeps its name: KWin finds its own platform by it.
+        const QString installed = QStandardPaths::findExecutable(QStringLiteral("kwin_wayland"));
+        const QString kwin = runtime_.filePath(QStringLiteral("kwin_wayland"));
+        if (installed.isEmpty() || !QFile::copy(installed, kwin))
+            return;
+        // KWin starts XWayland when a client comes, and tells a program it starts (here one that
+        // writes down its environment and ends; KWin goes on) which display it has.
+        const QString sessionFile = runtime_.filePath(QStringLiteral("session.env"));
+        const QString writer = runtime_.filePath(QStringLiteral("write-session"));
+        QFile script(writer);
+        if (!script.open(QIODevice::WriteOnly)
+            || script.write(QStringLiteral("#!/bin/sh\nenv >'%1.part' && mv '%1.part' '%1'\n")
+                                .arg(sessionFile).toLocal8Bit()) < 0
+            || !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return;
+        script.close();
+        if (!start(server_, QStringLiteral("dbus-run-session"),
+                   {"--", kwin, "--virtual", "--xwayland", "--no-lockscreen", "--socket", socket_, "--width",
+                    QString::number(OutputWidth), "--height", QString::number(OutputHeight), writer}))
+            return;
+        readLogUntil(server_, log_, [&] { return QFile::exists(sessionFile); }, 30000);
+        QFile file(sessionFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("DISPLAY="))
+                xDisplay_ = QString::fromLocal8Bit(line.mid(8));
+            else if (line.startsWith("XAUTHORITY="))
+                xAuthority_ = QString::fromLocal8Bit(line.mid(11));
+        }
+        running_ = !xDisplay_.isEmpty() && server_.state() == QProcess::Running;
+    }
+};
+
+// An X server in memory with openbox, the window manager of the desktop benchmark and of the
+// software centre's screenshots.
+class XvfbOpenbox : public XDesktop {
+public:
+    XvfbOpenbox()
+    {
+        environment_ = desktopEnvironment(runtime_, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                                                     "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"});
+        // Xvfb writes the display it took on its standard output.
+        if (!start(server_, QStringLiteral("sh"),
+                   {"-c", QStringLiteral("exec Xvfb -displayfd 1 -nolisten tcp -screen 0 %1x%2x24 2>/dev/null")
+                              .arg(OutputWidth).arg(OutputHeight)}))
+            return;
+        readLogUntil(server_, log_, [&] { return log_.contains(u'\n'); }, 20000);
+        xDisplay_ = u':' + log_.trimmed();
+        environment_.insert(QStringLiteral("DISPLAY"), xDisplay_);
+        log_ = QStringLiteral("X server %1\n").arg(xDisplay_);
+        if (!start(windowManager_, QStringLiteral("openbox"), {"--sm-disable"}))
+            return;
+        running_ = QTest::qWaitFor(
+            [&] { return x(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains(QLatin1String("window id")); },
+            20000);
+    }
 };
 
 // The program, started in a session as a desktop starts it; what it writes on the log is kept.
@@ -294,6 +398,17 @@ int redPixels(const QImage& image)
 
 const QString NoXWaylandLine = QStringLiteral("has no X server (XWayland)");
 
+// Whether a window in its frame fills the output (a panel and the frame's shadow aside).
+bool fillsTheOutput(const QRect& place)
+{
+    return place.left() <= 8 && place.right() >= OutputWidth - 9 && place.top() < 64 && place.bottom() >= OutputHeight - 9;
+}
+
+QString text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace
 
 // Where the program's windows go in a Wayland session: onto XWayland, where they are placed and
@@ -308,6 +423,12 @@ private slots:
     void withoutXWaylandTheProgramShowsItsSplashOnWayland();
     void platformTheUserNamesIsKept();
     void inAGnomeSessionTheWindowsStandAsOnX11();
+    void inAPlasmaSessionTheWindowsStandAsOnX11();
+    void underOpenboxTheWindowsStandAsOnX11();
+    void underWestonsXWindowManagerARestoredScreenFillsTheOutputAgain();
+
+private:
+    void screensStandAsOnX11(XDesktop& desktop, bool buttons, bool places);
 };
 
 void tst_WindowSystem::choiceFollowsTheSession_data()
@@ -342,7 +463,7 @@ void tst_WindowSystem::choiceFollowsTheSession()
 
 void tst_WindowSystem::withXWaylandTheWindowsAreOnTheXServer()
 {
-    const HeadlessWeston desktop(true);
+    HeadlessWeston desktop(true);
     QVERIFY2(desktop.isRunning() && !desktop.xDisplay().isEmpty(), qPrintable(desktop.log()));
     RunningProgram program(desktop.session());
 
@@ -394,7 +515,7 @@ void tst_WindowSystem::withoutXWaylandTheProgramShowsItsSplashOnWayland_data()
 void tst_WindowSystem::withoutXWaylandTheProgramShowsItsSplashOnWayland()
 {
     QFETCH(QString, display);
-    const HeadlessWeston desktop(false);
+    HeadlessWeston desktop(false);
     QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
     QProcessEnvironment session = desktop.session();
     if (!display.isEmpty())
@@ -410,7 +531,7 @@ void tst_WindowSystem::withoutXWaylandTheProgramShowsItsSplashOnWayland()
 
 void tst_WindowSystem::platformTheUserNamesIsKept()
 {
-    const HeadlessWeston desktop(true);
+    HeadlessWeston desktop(true);
     QVERIFY2(desktop.isRunning() && !desktop.xDisplay().isEmpty(), qPrintable(desktop.log()));
     QProcessEnvironment session = desktop.session();
     session.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
@@ -422,13 +543,14 @@ void tst_WindowSystem::platformTheUserNamesIsKept()
     QVERIFY2(program.end(), qPrintable(program.log()));
 }
 
-// What a child sees in a GNOME session (mutter, with XWayland): the splash centred, every screen
-// maximised with a title bar that offers no button, the stop question centred over the start
-// screen, under its whole title. Driven with real key presses through XWayland.
-void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
+// What a child sees on an X desktop: the splash centred, every screen filling the output, the
+// stop question centred over the start screen, transient for it and at the screen's scale; a
+// restore by the window manager (its restore button, a double click on the title bar or a
+// shortcut all ask the same) answered by filling the output again; a clean end on SIGTERM.
+// Driven with real key presses. `buttons`: the title bar may offer window buttons; `places`:
+// the window manager leaves the splash and the question where the program puts them.
+void tst_WindowSystem::screensStandAsOnX11(XDesktop& desktop, bool buttons, bool places)
 {
-    HeadlessMutter desktop;
-    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
     RunningProgram program(desktop.session());
     const QRect output(0, 0, OutputWidth, OutputHeight);
     const auto centred = [](const QRect& inner, const QRect& outer) {
@@ -444,33 +566,30 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
 
     const QString splash = window(QStringLiteral("Miralude2"));
     QVERIFY2(!splash.isEmpty(), qPrintable(program.log()));
-    QVERIFY2(centred(desktop.geometry(splash), output), qPrintable(QStringLiteral("%1").arg(desktop.geometry(splash).x())));
+    QVERIFY2(!places || centred(desktop.geometry(splash), output), qPrintable(text(desktop.geometry(splash))));
 
     // The introduction follows the splash; Alt+V leads on to the start screen.
     const QString title = QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI");
     const QString introduction = window(title);
     QVERIFY2(!introduction.isEmpty(), qPrintable(program.log()));
-    // The keys go to the window that has the keyboard, once mutter has given it to the new one.
+    // The keys go to the window that has the keyboard, once the window manager has given it to the new one.
     QVERIFY(QTest::qWaitFor([&] { return desktop.isActive(introduction); }, 30000));
     desktop.x(QStringLiteral("xdotool"), {"key", "alt+v"});
     QString start;
     QVERIFY(QTest::qWaitFor(
         [&] { return !(start = desktop.windowsOf(program.pid()).value(title)).isEmpty() && start != introduction; }, 30000));
-    // Maximised: the window manager may map it first and then give it the whole output.
+    // Maximised, or filling the output itself: the window manager may map it first and then give it the room.
     QRect startPlace;
-    const auto maximised = [&] {
-        startPlace = desktop.geometry(start);
-        return startPlace.width() == OutputWidth && startPlace.bottom() == OutputHeight - 1 && startPlace.top() < 64;
-    };
-    QVERIFY2(QTest::qWaitFor(maximised, 10000),
-             qPrintable(QStringLiteral("the start screen at %1,%2 %3x%4")
-                            .arg(startPlace.x()).arg(startPlace.y()).arg(startPlace.width()).arg(startPlace.height())));
-    // The window manager allows the screen neither closing, minimising nor maximising: its
-    // title bar has no button.
-    const QString actions = desktop.x(QStringLiteral("xprop"), {"-id", start, "_NET_WM_ALLOWED_ACTIONS"});
-    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")), qPrintable(actions));
-    for (const char* button : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
-        QVERIFY2(!actions.contains(QLatin1String(button)), qPrintable(actions));
+    QVERIFY2(QTest::qWaitFor([&] { return fillsTheOutput(startPlace = desktop.geometry(start)); }, 10000),
+             qPrintable("the start screen at " + text(startPlace)));
+    if (!buttons) {
+        // The window manager allows the screen neither closing, minimising nor maximising: its
+        // title bar has no button.
+        const QString actions = desktop.x(QStringLiteral("xprop"), {"-id", start, "_NET_WM_ALLOWED_ACTIONS"});
+        QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")), qPrintable(actions));
+        for (const char* button : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
+            QVERIFY2(!actions.contains(QLatin1String(button)), qPrintable(actions));
+    }
 
     QVERIFY(QTest::qWaitFor([&] { return desktop.isActive(start); }, 30000));
     desktop.x(QStringLiteral("xdotool"), {"key", "alt+s"});
@@ -479,13 +598,73 @@ void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
     const QString transient = desktop.x(QStringLiteral("xprop"), {"-id", question, "WM_TRANSIENT_FOR"});
     QVERIFY2(transient.contains(QStringLiteral("0x%1").arg(start.toULongLong(), 0, 16)), qPrintable(transient));
     QRect questionPlace;
-    QVERIFY2(QTest::qWaitFor([&] { return centred(questionPlace = desktop.geometry(question), startPlace); }, 10000),
-             qPrintable(QStringLiteral("the question at %1,%2 %3x%4")
-                            .arg(questionPlace.x()).arg(questionPlace.y()).arg(questionPlace.width()).arg(questionPlace.height())));
-
+    QVERIFY2(QTest::qWaitFor([&] { return centred(questionPlace = desktop.geometry(question), startPlace) || !places; }, 10000),
+             qPrintable("the question at " + text(questionPlace)));
+    // At the screen's scale (1.8 here): at the toolkit's size the question is some 220 pixels wide.
+    QVERIFY2(questionPlace.width() >= OutputWidth / 4, qPrintable("the question at " + text(questionPlace)));
     desktop.x(QStringLiteral("xdotool"), {"key", "Escape"});
     QVERIFY(QTest::qWaitFor([&] { return desktop.windowsOf(program.pid()).value(QStringLiteral("Spijtig - berichtje")).isEmpty(); }, 30000));
+
+    // The window manager restores the start screen; it fills the output again.
+    const bool wasMaximised = desktop.isMaximised(start);
+    desktop.x(QStringLiteral("wmctrl"), {"-i", "-r", start, "-b", "remove,maximized_vert,maximized_horz"});
+    QRect restored;
+    QVERIFY2(QTest::qWaitFor([&] { return !desktop.isMaximised(start) && fillsTheOutput(restored = desktop.geometry(start)); }, 10000),
+             qPrintable("after the restore the start screen stands at " + text(restored)));
+    qInfo("the start screen %s at %s; after the window manager's restore at %s", wasMaximised ? "maximised" : "filling the output",
+          qPrintable(text(startPlace)), qPrintable(text(restored)));
+
     QVERIFY2(program.isRunning(), qPrintable(program.log()));
+    QVERIFY2(program.end(), qPrintable(program.log()));
+}
+
+// In a GNOME session (mutter, with XWayland): the title bar offers no button.
+void tst_WindowSystem::inAGnomeSessionTheWindowsStandAsOnX11()
+{
+    HeadlessMutter desktop;
+    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
+    screensStandAsOnX11(desktop, false, true);
+}
+
+// In a KDE Plasma session (KWin, with XWayland), whose title bars offer minimise and
+// maximise/restore on every window.
+void tst_WindowSystem::inAPlasmaSessionTheWindowsStandAsOnX11()
+{
+    HeadlessKWin desktop;
+    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
+    screensStandAsOnX11(desktop, true, true);
+}
+
+// On an X server with openbox.
+void tst_WindowSystem::underOpenboxTheWindowsStandAsOnX11()
+{
+    XvfbOpenbox desktop;
+    QVERIFY2(desktop.isRunning(), qPrintable(desktop.log()));
+    screensStandAsOnX11(desktop, true, true);
+}
+
+// Under weston's own X window manager, which draws a maximise and a close button on every window
+// and places windows itself (and gives no keyboard without a seat): a restore of the
+// introduction is answered by filling the output again.
+void tst_WindowSystem::underWestonsXWindowManagerARestoredScreenFillsTheOutputAgain()
+{
+    HeadlessWeston desktop(true);
+    QVERIFY2(desktop.isRunning() && !desktop.xDisplay().isEmpty(), qPrintable(desktop.log()));
+    RunningProgram program(desktop.session());
+    QString introduction;
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !(introduction = desktop.windowsOf(program.pid()).value(QStringLiteral("MIRALUDE - DEEL 4 - ROZUVURURI"))).isEmpty(); },
+        30000));
+    QRect place;
+    QVERIFY2(QTest::qWaitFor([&] { return fillsTheOutput(desktop.framed(introduction)) && (place = desktop.geometry(introduction)).isValid(); }, 10000),
+             qPrintable("the introduction at " + text(place)));
+    const bool wasMaximised = desktop.isMaximised(introduction);
+    desktop.x(QStringLiteral("wmctrl"), {"-i", "-r", introduction, "-b", "remove,maximized_vert,maximized_horz"});
+    QRect restored;
+    QVERIFY2(QTest::qWaitFor([&] { return !desktop.isMaximised(introduction) && fillsTheOutput(desktop.framed(introduction)) && (restored = desktop.geometry(introduction)).isValid(); }, 10000),
+             qPrintable("after the restore the introduction stands at " + text(desktop.geometry(introduction))));
+    qInfo("the introduction %s at %s; after the window manager's restore at %s", wasMaximised ? "maximised" : "filling the output",
+          qPrintable(text(place)), qPrintable(text(restored)));
     QVERIFY2(program.end(), qPrintable(program.log()));
 }
 

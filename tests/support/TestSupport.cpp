@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QLabel>
 #include <QFile>
 #include <QMessageBox>
@@ -186,8 +187,17 @@ void answerNextMessageBox(int buttonOrKey, MessageBoxAnswer* seen)
             seen->seen = true;
             seen->text = box->text();
             seen->title = box->windowTitle();
-            for (QAbstractButton* b : box->buttons())
+            for (QAbstractButton* b : box->buttons()) {
                 seen->buttons << b->text();
+                seen->buttonPixels << QFontInfo(b->font()).pixelSize();
+            }
+            seen->geometry = box->geometry();
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                seen->textPixels = QFontInfo(label->font()).pixelSize();
+                const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                             : label->sizeHint().height();
+                seen->textFits = label->height() >= needs && label->width() >= label->minimumSizeHint().width();
+            }
         }
         if (buttonOrKey == Qt::Key_Return || buttonOrKey == Qt::Key_Enter) {
             QTest::keyClick(box, static_cast<Qt::Key>(buttonOrKey));

@@ -97,6 +97,12 @@ struct MessageBoxAnswer {
     QString title;
     QStringList buttons;
     bool seen = false;
+    // How it stood: its place, the pixel size of its text and of each button's caption, and
+    // whether its text had all the room it needs.
+    QRect geometry;
+    int textPixels = 0;
+    QList<int> buttonPixels;
+    bool textFits = false;
 };
 void answerNextMessageBox(int buttonOrKey, MessageBoxAnswer* seen = nullptr);
 
