@@ -2,7 +2,7 @@
 //
 //   soundserver_player [--choose-buffer] FILE
 //
-// prints "<SDL driver> <frames per period>" once FILE has been played. With --choose-buffer it
+// prints "<SDL driver> <frames per period> <output delay in frames>" once FILE has been played. With --choose-buffer it
 // starts as the program does, asking the sound server for the engine's buffer first thing.
 
 #include "sound/AudioEngine.h"
@@ -37,6 +37,6 @@ int main(int argc, char* argv[])
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // What the server still holds plays out before the stream closes.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::printf("%s %d\n", SDL_GetCurrentAudioDriver(), engine.periodFrames());
+    std::printf("%s %d %d\n", SDL_GetCurrentAudioDriver(), engine.periodFrames(), engine.outputDelayFrames());
     return player.PlayState() == 0 ? 0 : 1;
 }
