@@ -97,6 +97,13 @@ private slots:
 
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
 
+    // Each case begins on a server that serves its sink, whatever the one before left.
+    void init()
+    {
+        if (server_.kind() != kind_ || !server_.servesTheSink())
+            restartServer(kind_);
+    }
+
     // The server started anew while the output rested, or after the output was closed by a long
     // quiet: the first click after it sounds whole, on the new server.
     void theFirstClickAfterARestartIsWhole_data()
