@@ -147,7 +147,8 @@ class Recorder:
     def drops(self):
         with self.lock:
             return len(self.segments) - 1, sum(
-                self.segments[i + 1][1] - self._time_of(self.segments[i + 1][0]) for i in range(len(self.segments) - 1))
+                later[1] - (earlier[1] + (later[0] - earlier[0]) / RATE)
+                for earlier, later in zip(self.segments, self.segments[1:]))
 
     def frames(self):
         with self.lock:

@@ -46,15 +46,13 @@ constexpr std::chrono::milliseconds kLoaderPatience(500);
 Loader* abandonedLoader = nullptr;
 Mixer* abandonedMixer = nullptr;
 
-// Whether the sound server that SDL's audio is started on has a sink to play on: one it would
-// play a new stream to. A PipeWire without its session manager (WirePlumber) has none, and there
-// SDL's open would wait forever for its stream to be linked; the silent clock stands in until a
-// sink comes. Other drivers are not asked.
-bool serverHasDefaultSink()
+// Whether PipeWire has a sink to play on: one its session manager (WirePlumber) chose for new
+// streams. Without one, SDL's open would wait forever for its stream to be linked, through SDL's
+// pipewire driver or through PipeWire's PulseAudio service alike; the silent clock stands in
+// until a sink comes. (SDL's PulseAudio driver is not asked: it reads its default sink while its
+// own thread replaces it.)
+bool pipewireHasDefaultSink()
 {
-    const char* const driver = SDL_GetCurrentAudioDriver();
-    if (!driver || (std::strcmp(driver, "pipewire") != 0 && std::strcmp(driver, "pulseaudio") != 0))
-        return true;
     char* name = nullptr;
     SDL_AudioSpec spec{};
     const bool found = SDL_GetDefaultAudioInfo(&name, &spec, 0) == 0;
@@ -109,13 +107,20 @@ int AudioEngine::periodFor(const char* driver)
 bool AudioEngine::startSdlAudio(const std::string& lastDriver)
 {
     const bool usersChoice = !qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER");
+    bool pipewireWithoutSink = false;
     if (!usersChoice && socketIdentity(pipewireSocketPath())) {
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "pipewire", SDL_HINT_NORMAL);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            if (serverHasDefaultSink())
+            if (pipewireHasDefaultSink())
                 return true;
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            pipewireWithoutSink = true;
         }
+    }
+    // A PulseAudio server of PipeWire's own has no sink either then.
+    if (pipewireWithoutSink && servedByPipeWire(pulseSocketPath())) {
+        SDL_SetError("PipeWire has no sink to play on (is its session manager, WirePlumber, running?)");
+        return false;
     }
     std::string next = lastDriver;
     if (next == "pipewire")
@@ -123,19 +128,21 @@ bool AudioEngine::startSdlAudio(const std::string& lastDriver)
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, next.empty() ? nullptr : next.c_str(), SDL_HINT_NORMAL);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
-    if (serverHasDefaultSink())
-        return true;
-    const std::string driver = SDL_GetCurrentAudioDriver();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_SetError("the sound server of SDL's %s driver has no sink to play on", driver.c_str());
-    return false;
+    // SDL's own choice, or the user's, may be PipeWire's driver too.
+    const char* const driver = SDL_GetCurrentAudioDriver();
+    if (driver && std::strcmp(driver, "pipewire") == 0 && !pipewireHasDefaultSink()) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_SetError("PipeWire has no sink to play on (is its session manager, WirePlumber, running?)");
+        return false;
+    }
+    return true;
 }
 
 // A device taken into use: what it holds, and which server's socket to watch for a restart.
 void AudioEngine::tookDevice(std::uint32_t device, const char* driver, int frames, int rate)
 {
     const std::string_view name = driver ? driver : "";
-    int behind = frames; // a sound card's second period, SDL's dummy device's one
+    int behind = frames; // a sound card's second period; nothing behind SDL's dummy device
     if (name == "pulseaudio") {
         const std::optional<std::uint32_t> ms = pulseLatencyMs(qgetenv("PULSE_LATENCY_MSEC"));
         // Without a request SDL asks the server to hold one period.
@@ -490,13 +497,14 @@ void AudioEngine::lookAtStalledDevice(std::unique_lock<std::mutex>& lock)
     if ((!stopped && !replaced) || stalledDevice_ != device || stalledDeviceRan_)
         return;
     stalledDevice_ = 0;
-    if (stopped) {
-        lock.unlock();
+    lock.unlock();
+    if (stopped)
         SDL_CloseAudioDevice(device);
-        lock.lock();
-    } else {
+    else
+        SDL_PauseAudioDevice(device, 1); // its callback never runs again, beside the next device's
+    lock.lock();
+    if (!stopped)
         hungDevices_.push_back(device);
-    }
     deviceStalled_.store(false, std::memory_order_release);
     restartSdl_ = true;
     openDevice(lock);

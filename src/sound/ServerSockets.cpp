@@ -2,11 +2,16 @@
 
 #include <QtGlobal>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 namespace sound {
 namespace {
@@ -74,6 +79,32 @@ std::string pulseSocketPath()
     if (!runtime.empty())
         return inFolder(runtime, "native");
     return inFolder(inFolder(environment("XDG_RUNTIME_DIR"), "pulse"), "native");
+}
+
+} // namespace sound
+
+namespace sound {
+
+bool servedByPipeWire(const std::string& socketPath)
+{
+    sockaddr_un address{};
+    if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    const bool connected = ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0
+        && getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0;
+    ::close(socket);
+    if (!connected || peer.pid <= 0)
+        return false;
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(peer.pid) + "/comm"), name);
+    return name.rfind("pipewire", 0) == 0;
 }
 
 } // namespace sound

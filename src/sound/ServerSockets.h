@@ -34,4 +34,8 @@ std::optional<SocketIdentity> socketIdentity(const std::string& path);
 std::string pipewireSocketPath();
 std::string pulseSocketPath();
 
+// Whether the process that serves a local socket is one of PipeWire's (its PulseAudio service,
+// say). False when that cannot be told.
+bool servedByPipeWire(const std::string& socketPath);
+
 } // namespace sound
