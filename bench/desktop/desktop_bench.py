@@ -172,7 +172,7 @@ class Recorder:
                 if found is not None and (n > found + 2 * self.WINDOW or time.monotonic() >= deadline):
                     if self._unsure_between(begin, found):
                         self.unsure += 1
-                        return None
+                        return math.nan
                     return self._time_of(found)
             time.sleep(0.01)
         return None
@@ -429,12 +429,15 @@ def picture_point(client, place, name):
 
 
 def summary(values):
-    good = [v for v in values if v is not None]
+    """Median and largest of the takes heard; those silent, and those whose time could not be told
+    (nan: the monitor lost frames around them), counted apart."""
+    good = [v for v in values if v is not None and not math.isnan(v)]
+    unsure = sum(1 for v in values if v is not None and math.isnan(v))
+    missed = len(values) - len(good) - unsure
+    notes = (", %d silent" % missed if missed else "") + (", %d not told" % unsure if unsure else "")
     if not good:
-        return "    -  (none of %d)" % len(values)
-    missed = len(values) - len(good)
-    return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good),
-                                                  ", %d silent" % missed if missed else "")
+        return "    -  (none of %d%s)" % (len(values), notes)
+    return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good), notes)
 
 
 def server_clock():
@@ -521,23 +524,6 @@ def main():
         for player in peers:
             peer[(player, "dirigent")] = peer[(player, "click")]
 
-    # The server's processor time with nothing playing but the recording, and with each of its
-    # own players playing music (the overture's first seconds, as the program's synth plays them).
-    serving = {}
-
-    def server_load(what, seconds=10.0):
-        before, started = servers.cpu_seconds(), time.monotonic()
-        time.sleep(seconds)
-        serving[what] = 100 * (servers.cpu_seconds() - before) / (time.monotonic() - started)
-
-    music = os.path.join(work, "music.wav")
-    server_load("nothing but the recording")
-    if render_midi(os.path.join(os.environ["DATA"], "Geluid", "OuvFigaro.mid"), music, 12):
-        for player, command in servers.players(music):
-            playing = subprocess.Popen(command, stderr=subprocess.DEVNULL)
-            server_load(player + " of music")
-            playing.terminate()
-            playing.wait()
 
     # The bare Qt window: Alt+V to the next window mapped.
     log("a bare Qt window ...")
@@ -568,7 +554,6 @@ def main():
     probe.key("alt+v")
     time.sleep(2)
     remember("start screen with music")
-    server_load("the program's music")
 
     changes = []
 
@@ -661,6 +646,37 @@ def main():
     program.terminate()
     program.wait()
     recorder.stop()
+
+    # The server's processor time, without the recording (whose short buffer costs the server
+    # more than any player): with nothing playing, with each of its own players playing music (the
+    # overture's first seconds, as the program's synth plays them), and with the program's
+    # background music on the start screen.
+    log("the server's processor time ...")
+    serving = {}
+
+    def server_load(what, seconds=10.0):
+        before, started = servers.cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        serving[what] = 100 * (servers.cpu_seconds() - before) / (time.monotonic() - started)
+
+    time.sleep(2)
+    server_load("nothing playing")
+    music = os.path.join(work, "music.wav")
+    if render_midi(os.path.join(os.environ["DATA"], "Geluid", "OuvFigaro.mid"), music, 14):
+        for player, command in servers.players(music):
+            playing = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            server_load(player + " of music")
+            playing.terminate()
+            playing.wait()
+    program = subprocess.Popen([os.environ["PROGRAM"]], cwd=work)
+    probe.window(CAPTION, 20)
+    time.sleep(1)
+    probe.key("alt+v")
+    time.sleep(2)
+    server_load("the program's music")
+    program.terminate()
+    program.wait()
     probe.ask("quit")
 
     # ------------------------------------------------------------ figures
@@ -669,11 +685,11 @@ def main():
         % (servers.KIND, " | ".join(peers)))
     overs = {player: [] for player in peers}
     for name, sample, _ in PICTURES:
-        ours = [v for v in clicks.get(name, []) if v is not None]
+        ours = [v for v in clicks.get(name, []) if v is not None and not math.isnan(v)]
         line = "  %-10s %-16s program %s" % (name, sample, summary(clicks.get(name, [])))
         over_text = ""
         for player in peers:
-            theirs = [v for v in peer.get((player, name), []) if v is not None]
+            theirs = [v for v in peer.get((player, name), []) if v is not None and not math.isnan(v)]
             over = statistics.median(ours) - statistics.median(theirs) if ours and theirs else float("nan")
             overs[player].append(over)
             line += " | %s %s" % ("click" if name == "dirigent" and not rendered else player, summary(peer.get((player, name), [])))
