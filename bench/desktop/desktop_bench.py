@@ -147,7 +147,7 @@ class Recorder:
     def drops(self):
         with self.lock:
             return len(self.segments) - 1, sum(
-                later[1] - (earlier[1] + (later[0] - earlier[0]) / RATE)
+                abs(later[1] - (earlier[1] + (later[0] - earlier[0]) / RATE))
                 for earlier, later in zip(self.segments, self.segments[1:]))
 
     def frames(self):
@@ -703,8 +703,9 @@ def main():
         if good:
             log("  over %s: median %+.1f, max %+.1f ms over the eighteen" % (player, statistics.median(good), max(good)))
     drops, lost = recorder.drops()
-    log("  the monitor dropped cycles %d times (%.1f ms in all); %d takes needed frames whose time could not"
-        " be told and are left out" % (drops, 1000 * lost, recorder.unsure))
+    log("  the recording was mapped anew %d times (%.1f ms of shifts in all: frames the monitor dropped, or a"
+        " recorder held up for a quarter second); %d takes needed frames whose time could not be told and are"
+        " left out" % (drops, 1000 * lost, recorder.unsure))
     log("")
     log("the sound server's processor time (%s: %s), %% of one core:" % (
         servers.KIND, ", ".join(open("/proc/%d/comm" % p).read().strip() if os.path.exists("/proc/%d/comm" % p) else str(p)
