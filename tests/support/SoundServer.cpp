@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <cstdint>
 #include <functional>
 #include <cstring>
@@ -23,6 +27,12 @@ bool waitFor(const std::function<bool()>& condition, int ms = kStartPatienceMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+// A server's part ends with the test, also when the test is killed or crashes.
+void endWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 QString configFile(const char* name)
@@ -159,6 +169,7 @@ bool SoundServer::startPart(Part part, QString* why)
         if (!bus_) {
             bus_ = std::make_unique<QProcess>();
             bus_->setProcessEnvironment(environment);
+            endWithTheTest(*bus_);
             bus_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address",
                                         "--address=unix:path=" + runtime + "/bus"});
             if (!bus_->waitForStarted() || !bus_->waitForReadyRead(kStartPatienceMs)) {
@@ -178,6 +189,7 @@ bool SoundServer::startPart(Part part, QString* why)
     }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
+    endWithTheTest(*process);
     process->setStandardOutputFile(logOf(part), QIODevice::Append);
     if (part != Part::PulseAudio)
         process->setStandardErrorFile(logOf(part), QIODevice::Append);
