@@ -43,7 +43,7 @@ def players(path):
 # time.monotonic() does; PulseAudio's the seconds since it started, set beside it by the caller.
 _PIPEWIRE_TIME = re.compile(r"^\[[A-Z]\]\[\s*(\d+\.\d+)\]")
 _XRUN = re.compile(r"\((.+)-\d+\) XRun!")
-_PULSE_SERVICE_UNDERRUN = re.compile(r"\[(.+?)\]:? (?:UNDERFLOW|underrun)")
+_PULSE_SERVICE_UNDERRUN = re.compile(r"\] \[([^\[\]]+)\]:? (?:UNDERFLOW|underrun)")
 
 
 def pipewire_underruns():
