@@ -42,7 +42,7 @@ def players(path):
 # PipeWire's logs carry the monotonic clock's seconds ("[W][01342.127063] ..."), as
 # time.monotonic() does; PulseAudio's the seconds since it started, set beside it by the caller.
 _PIPEWIRE_TIME = re.compile(r"^\[[A-Z]\]\[\s*(\d+\.\d+)\]")
-_XRUN = re.compile(r"\((.+)-\d+\) XRun!")
+_XRUN = re.compile(r"\(([^()]+)-\d+\) XRun!")
 _PULSE_SERVICE_UNDERRUN = re.compile(r"\] \[([^\[\]]+)\]:? (?:UNDERFLOW|underrun)")
 
 
