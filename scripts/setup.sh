@@ -5,7 +5,8 @@
 #   bash scripts/setup.sh test    that, and what the tests, benchmarks, fuzz targets, the Debian
 #                                 package's checks and the Debian 13 test system need
 #
-# Safe to run again: it only installs what is missing, and does nothing when nothing is.
+# Safe to run again: it only installs what is missing, and does nothing when nothing is. It never
+# removes a package: where apt would, it refuses and changes nothing.
 set -euo pipefail
 
 purpose=${1:-run}
@@ -62,7 +63,14 @@ test_packages=(
   wmctrl
   # the desktop benchmark: a window manager, a sound server with a null sink, real key presses
   openbox pulseaudio pulseaudio-utils libxtst-dev
+  # the sound-server tests and the desktop benchmark on a PipeWire of their own: the daemon with
+  # its PulseAudio protocol module, WirePlumber, pw-play; and ALSA's PulseAudio plug-in
+  pipewire pipewire-bin wireplumber libasound2-plugins
 )
+# Where PulseAudio cannot be installed without removing what is there (Debian 13 with
+# pipewire-audio, as GNOME and Plasma have it: pipewire-pulse conflicts with pulseaudio), the
+# tests run on PipeWire alone and it is left out.
+optional_packages=(pulseaudio)
 # The Debian 13 test system is made with debootstrap where the test command runs, not inside
 # that system itself.
 if [ "${ROZ_SETUP_IN_CHROOT:-0}" != 1 ]; then
@@ -86,7 +94,35 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+
+# What apt would remove to install these: nothing, or the script refuses. A package that may be
+# left out is left out instead, with a word why.
+removals() {
+  apt-get -s -o Debug::NoLocking=1 install --no-install-recommends "$@" 2>&1 | sed -n 's/^Remv \([^ ]*\).*/\1/p'
+}
+removed=$(removals "${missing[@]}")
+for optional in "${optional_packages[@]}"; do
+  if [ -n "$removed" ] && printf '%s\n' "${missing[@]}" | grep -qx "$optional"; then
+    kept=()
+    for p in "${missing[@]}"; do [ "$p" = "$optional" ] || kept+=("$p"); done
+    without=$(removals "${kept[@]}")
+    if [ -z "$without" ]; then
+      echo "setup: not installing $optional: apt would remove $(echo $removed) for it; the tests that need it are left out" >&2
+      missing=("${kept[@]}")
+      removed=
+    fi
+  fi
+done
+if [ -n "$removed" ]; then
+  echo "setup: refusing to install ${missing[*]}: apt would remove $(echo $removed). Nothing was changed." >&2
+  exit 1
+fi
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+# --no-remove: apt stops rather than remove anything, should the simulation have missed it.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends --no-remove "${missing[@]}"

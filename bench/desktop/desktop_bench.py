@@ -18,6 +18,8 @@ import threading
 import time
 import wave
 
+import servers
+
 RATE = 44100
 THRESHOLD = 32768 * 10 ** (-50 / 20)  # -50 dBFS
 REPEATS = int(os.environ.get("REPEATS", "10"))
@@ -57,17 +59,36 @@ def log(text):
 # ---------------------------------------------------------------- the recording of the sink
 
 class Recorder:
-    """parec of the null sink's monitor; frame k sounded at start + k / RATE."""
+    """parec of the null sink's monitor, its frames mapped to the times they sounded.
+
+    The monitor may drop cycles (PipeWire's does, under load): frames then go missing, and a
+    mapping over the whole recording would put every later frame too early. So the recording is
+    mapped in segments: within one, frame k sounded at t0 + (k - first) / RATE, t0 the earliest
+    fit of every chunk's arrival. When the earliest fit of the last quarter second lies later than
+    the segment's by more than JUMP, frames went missing in it: a new segment begins there, and
+    that quarter second is marked as one whose frames cannot be given a time. A take that needs
+    one of those frames is left out and counted (`unsure`)."""
+
+    JUMP = 0.002
+    WINDOW = RATE // 4
 
     def __init__(self):
         self.samples = array.array("h")
-        self.start = None  # the earliest time that fits every chunk's arrival
+        self.segments = []  # (first frame, time of that frame)
+        self.uncertain = []  # (first frame, last frame) whose times cannot be told
+        self.recent = []  # (frames so far, arrival) of the chunks of the last quarter second
+        self.unsure = 0
         self.lock = threading.Lock()
         self.proc = subprocess.Popen(
             ["parec", "--raw", "--format=s16le", "--rate=%d" % RATE, "--channels=2",
              "--latency-msec=5", "-d", "out.monitor"], stdout=subprocess.PIPE, bufsize=0)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
+
+    @property
+    def start(self):
+        with self.lock:
+            return self.segments[0][1] if self.segments else None
 
     def _read(self):
         pending = b""
@@ -83,9 +104,51 @@ class Recorder:
             block.frombytes(chunk)
             with self.lock:
                 self.samples.extend(block)
-                frames = len(self.samples) // 2
-                start = arrived - frames / RATE
-                self.start = start if self.start is None else min(self.start, start)
+                self._map(len(self.samples) // 2, arrived)
+
+    def _map(self, n, arrived):
+        if not self.segments:
+            self.segments.append((0, arrived - n / RATE))
+            return
+        first, t0 = self.segments[-1]
+        self.segments[-1] = (first, min(t0, arrived - (n - first) / RATE))
+        self.recent.append((n, arrived))
+        while self.recent and self.recent[0][0] < n - self.WINDOW:
+            self.recent.pop(0)
+        if len(self.recent) < 3 or self.recent[0][0] <= first:
+            return
+        fit = min(a - (k - first) / RATE for k, a in self.recent)
+        if fit > self.segments[-1][1] + self.JUMP:
+            start = self.recent[0][0]
+            self.uncertain.append((max(first, start - self.WINDOW), start))
+            self.segments.append((start, min(a - (k - start) / RATE for k, a in self.recent)))
+            self.recent = []
+
+    def _frame_at(self, t):
+        """The frame that sounded at time t (the first after it, where t fell in frames lost)."""
+        for i in range(len(self.segments) - 1, -1, -1):
+            first, t0 = self.segments[i]
+            if t >= t0 or i == 0:
+                k = first + max(0, int((t - t0) * RATE))
+                if i + 1 < len(self.segments):
+                    k = min(k, self.segments[i + 1][0])
+                return k
+        return 0
+
+    def _time_of(self, k):
+        for first, t0 in reversed(self.segments):
+            if k >= first:
+                return t0 + (k - first) / RATE
+        return self.segments[0][1]
+
+    def _unsure_between(self, a, b):
+        return any(first <= b and a <= last for first, last in self.uncertain)
+
+    def drops(self):
+        with self.lock:
+            return len(self.segments) - 1, sum(
+                abs(later[1] - (earlier[1] + (later[0] - earlier[0]) / RATE))
+                for earlier, later in zip(self.segments, self.segments[1:]))
 
     def frames(self):
         with self.lock:
@@ -95,15 +158,22 @@ class Recorder:
         """Time of the first frame above -50 dBFS at or after time t, or None within `within` s."""
         deadline = time.monotonic() + within + 0.3
         with self.lock:
-            k = max(0, int((t - self.start) * RATE))
-        while time.monotonic() < deadline:
+            begin = k = self._frame_at(t)
+        found = None
+        while time.monotonic() < deadline + 0.6:
             with self.lock:
                 n = len(self.samples) // 2
                 s = self.samples
-                while k < n:
+                while found is None and k < n:
                     if abs(s[2 * k]) > THRESHOLD or abs(s[2 * k + 1]) > THRESHOLD:
-                        return self.start + k / RATE
+                        found = k
                     k += 1
+                # Frames lost before the one found show only a quarter second after it.
+                if found is not None and (n > found + 2 * self.WINDOW or time.monotonic() >= deadline):
+                    if self._unsure_between(begin, found):
+                        self.unsure += 1
+                        return math.nan
+                    return self._time_of(found)
             time.sleep(0.01)
         return None
 
@@ -111,8 +181,8 @@ class Recorder:
         """Whether any recorded frame from time a to time b lies above -50 dBFS."""
         with self.lock:
             n = len(self.samples) // 2
-            first = max(0, int((a - self.start) * RATE))
-            last = min(n, int((b - self.start) * RATE) + 1)
+            first = self._frame_at(a)
+            last = min(n, self._frame_at(b) + 1)
             return any(abs(v) > THRESHOLD for v in self.samples[2 * first:2 * last])
 
     def wait_quiet(self, seconds, within=30):
@@ -359,12 +429,15 @@ def picture_point(client, place, name):
 
 
 def summary(values):
-    good = [v for v in values if v is not None]
+    """Median and largest of the takes heard; those silent, and those whose time could not be told
+    (nan: the monitor lost frames around them), counted apart."""
+    good = [v for v in values if v is not None and not math.isnan(v)]
+    unsure = sum(1 for v in values if v is not None and math.isnan(v))
+    missed = len(values) - len(good) - unsure
+    notes = (", %d silent" % missed if missed else "") + (", %d not told" % unsure if unsure else "")
     if not good:
-        return "    -  (none of %d)" % len(values)
-    missed = len(values) - len(good)
-    return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good),
-                                                  ", %d silent" % missed if missed else "")
+        return "    -  (none of %d%s)" % (len(values), notes)
+    return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good), notes)
 
 
 def server_clock():
@@ -410,17 +483,30 @@ def underruns(clock, recorder, until):
     return counts, gaps
 
 
+def classify(found, recorder, until):
+    """Underruns [(stream, monotonic time)] counted as underruns() counts them."""
+    counts, gaps = {}, []
+    for who, when in found:
+        kind = 2 if when > until else 1
+        if kind == 1 and recorder.loud_between(when - 0.5, when):
+            gaps.append((who, when))
+            kind = 0
+        counts.setdefault(who, [0, 0, 0])[kind] += 1
+    return counts, gaps
+
+
 def main():
     probe = Probe(os.environ["PROBE"])
     work = os.environ["WORK"]
     rendered = prepare_work(os.environ["DATA"], work)
     recorder = Recorder()
-    clock = server_clock()
+    clock = server_clock() if servers.KIND == "pulseaudio" else None
     time.sleep(3)  # streams run slow in the server's first seconds
     figures = {}
 
     # Peers: paplay of each sample file and of a click, under the same recording.
-    log("paplay of the same files ...")
+    peers = [player for player, _ in servers.players("")]
+    log("%s of the same files, on %s ..." % (" and ".join(peers), servers.KIND))
     peer = {}
     for rep in range(REPEATS):
         for name, sample, _ in PICTURES + [("click", "../click.wav", None)]:
@@ -428,14 +514,16 @@ def main():
                 if not rendered:
                     continue
                 sample = "../overture.wav"
-            recorder.wait_quiet(0.15)
-            started = time.monotonic()
-            subprocess.run(["paplay", os.path.join(work, "Geluid", sample)], check=False,
-                           stderr=subprocess.DEVNULL)
-            heard = recorder.first_loud_after(started, 2)
-            peer.setdefault(name, []).append(None if heard is None else (heard - started) * 1000)
+            for player, command in servers.players(os.path.join(work, "Geluid", sample)):
+                recorder.wait_quiet(0.15)
+                started = time.monotonic()
+                subprocess.run(command, check=False, stderr=subprocess.DEVNULL)
+                heard = recorder.first_loud_after(started, 2)
+                peer.setdefault((player, name), []).append(None if heard is None else (heard - started) * 1000)
     if not rendered:
-        peer["dirigent"] = peer["click"]
+        for player in peers:
+            peer[(player, "dirigent")] = peer[(player, "click")]
+
 
     # The bare Qt window: Alt+V to the next window mapped.
     log("a bare Qt window ...")
@@ -558,25 +646,72 @@ def main():
     program.terminate()
     program.wait()
     recorder.stop()
+
+    # The server's processor time, without the recording (whose short buffer costs the server
+    # more than any player): with nothing playing, with each of its own players playing music (the
+    # overture's first seconds, as the program's synth plays them), and with the program's
+    # background music on the start screen.
+    log("the server's processor time ...")
+    serving = {}
+
+    def server_load(what, seconds=10.0):
+        before, started = servers.cpu_seconds(), time.monotonic()
+        time.sleep(seconds)
+        serving[what] = 100 * (servers.cpu_seconds() - before) / (time.monotonic() - started)
+
+    time.sleep(2)
+    server_load("nothing playing")
+    music = os.path.join(work, "music.wav")
+    if render_midi(os.path.join(os.environ["DATA"], "Geluid", "OuvFigaro.mid"), music, 14):
+        for player, command in servers.players(music):
+            playing = subprocess.Popen(command, stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            server_load(player + " of music")
+            playing.terminate()
+            playing.wait()
+    program = subprocess.Popen([os.environ["PROGRAM"]], cwd=work)
+    probe.window(CAPTION, 20)
+    time.sleep(1)
+    probe.key("alt+v")
+    time.sleep(2)
+    server_load("the program's music")
+    program.terminate()
+    program.wait()
     probe.ask("quit")
 
     # ------------------------------------------------------------ figures
     log("")
-    log("click -> first frame above -50 dBFS at the sink, ms (program | paplay of the same file | over)")
-    overs = []
+    log("click -> first frame above -50 dBFS at the sink, ms, on %s (program | %s of the same file | over each)"
+        % (servers.KIND, " | ".join(peers)))
+    overs = {player: [] for player in peers}
     for name, sample, _ in PICTURES:
-        ours = [v for v in clicks.get(name, []) if v is not None]
-        theirs = [v for v in peer.get(name, []) if v is not None]
-        over = statistics.median(ours) - statistics.median(theirs) if ours and theirs else float("nan")
-        overs.append(over)
-        log("  %-10s %-16s program %s | %s %s | %+6.1f" % (
-            name, sample, summary(clicks.get(name, [])), "click" if name == "dirigent" and not rendered else "paplay",
-            summary(peer.get(name, [])), over))
-    log("  click floor (paplay of a 5 ms click): %s" % summary(peer["click"]))
+        ours = [v for v in clicks.get(name, []) if v is not None and not math.isnan(v)]
+        line = "  %-10s %-16s program %s" % (name, sample, summary(clicks.get(name, [])))
+        over_text = ""
+        for player in peers:
+            theirs = [v for v in peer.get((player, name), []) if v is not None and not math.isnan(v)]
+            over = statistics.median(ours) - statistics.median(theirs) if ours and theirs else float("nan")
+            overs[player].append(over)
+            line += " | %s %s" % ("click" if name == "dirigent" and not rendered else player, summary(peer.get((player, name), [])))
+            over_text += " %+6.1f" % over
+        log(line + " |" + over_text)
+    for player in peers:
+        log("  click floor (%s of a 5 ms click): %s" % (player, summary(peer[(player, "click")])))
     log("  the same with the program's stream open: %s" % summary(open_floor))
-    good = [o for o in overs if not math.isnan(o)]
-    if good:
-        log("  over the floor: median %+.1f, max %+.1f ms over the eighteen" % (statistics.median(good), max(good)))
+    for player in peers:
+        good = [o for o in overs[player] if not math.isnan(o)]
+        if good:
+            log("  over %s: median %+.1f, max %+.1f ms over the eighteen" % (player, statistics.median(good), max(good)))
+    drops, lost = recorder.drops()
+    log("  the recording was mapped anew %d times (%.1f ms of shifts in all: frames the monitor dropped, or a"
+        " recorder held up for a quarter second); %d takes needed frames whose time could not be told and are"
+        " left out" % (drops, 1000 * lost, recorder.unsure))
+    log("")
+    log("the sound server's processor time (%s: %s), %% of one core:" % (
+        servers.KIND, ", ".join(open("/proc/%d/comm" % p).read().strip() if os.path.exists("/proc/%d/comm" % p) else str(p)
+                                for p in servers.pids())))
+    for what, percent in serving.items():
+        log("  %-28s %5.2f" % (what, percent))
     log("")
     log("Alt+V -> next screen mapped, ms: program %s | bare Qt window %s" % (summary(changes), summary(bare_change)))
     log("")
@@ -585,7 +720,8 @@ def main():
         log("  %-36s %6.1f" % (point, mb))
     log("  highest %6.1f" % max(mb for _, mb in memory))
     log("")
-    counts, gaps = underruns(clock, recorder, program_ended)
+    counts, gaps = underruns(clock, recorder, program_ended) if servers.KIND == "pulseaudio" else \
+        classify(servers.pipewire_underruns(), recorder, program_ended)
     log("underruns in the sound server's log, by stream (while sounding / at rest / as the program ended):")
     for who, (sounding, resting, ending) in sorted(counts.items()):
         log("  %-24s %3d / %d / %d" % (who, sounding, resting, ending))

@@ -2,6 +2,7 @@
 
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
+#include "sound/ServerSockets.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,12 @@ namespace sound {
 // that is there again (the sound server restarted, the headset plugged back in) is taken at the
 // next play, or within a few seconds while something sounds.
 //
+// On a PipeWire desktop the device is a stream of PipeWire's own (SDL's pipewire driver), so that
+// the desktop's audio graph keeps its own pace; on PulseAudio, or where PipeWire has no sink to
+// play on, a PulseAudio stream (see the source for the buffer asked of it); elsewhere what SDL
+// finds. A device that stops asking for sound for a while (a suspended sink) is kept: the silent
+// clock stands in, and the device takes the mix back in its first period after its return.
+//
 // While no player sounds the output rests: a second after the last sound the device's callback
 // waits for the next play instead of mixing silence, so that none of the program's sound threads
 // runs, and the play wakes it within a period; after ten more quiet seconds the device is closed,
@@ -37,8 +45,10 @@ public:
     static AudioEngine& instance();
 
     // Asks a sound server for the buffer that the engine's short periods need (see the
-    // engine's source), unless the user asked for another. The program calls it first thing, before
-    // any thread runs: it sets an environment variable.
+    // engine's source), unless the user asked for another that libpulse takes (PULSE_LATENCY_MSEC),
+    // or asked SDL for a driver other than its PulseAudio one. A value libpulse would ignore is
+    // taken as unset, and the log says so once. The program calls it first thing, before any
+    // thread runs: it sets an environment variable.
     static void chooseServerBuffer();
 
     Mixer& mixer() { return *mixer_; }
@@ -49,9 +59,14 @@ public:
     // The SDL device that plays the mix, 0 when there is none.
     std::uint32_t deviceId() const { return device_.load(); }
     // Frames per period of the clock.
-    int periodFrames() const { return periodFrames_; }
+    int periodFrames() const { return periodFrames_.load(std::memory_order_relaxed); }
     // True while nothing pulls the mix, because nothing has sounded for a while.
     bool isResting() const { return resting_.load(); }
+    // How many frames after the mixer makes a frame it is heard, as far as the output path can
+    // tell: the period the device takes at a time, and what the path holds behind it (the
+    // buffer asked of a PulseAudio server, one graph cycle of PipeWire, a second period of a
+    // sound card); on the silent clock a period.
+    int outputDelayFrames() const { return outputDelayFrames_.load(std::memory_order_relaxed); }
 
     // For tests: the output fails as a real one can. Gone: the device in use stops taking sound,
     // as when the sound server quits or the headset is pulled out, and no device can be opened;
@@ -65,24 +80,38 @@ private:
     ~AudioEngine();
 
     static int periodFor(const char* driver);
+    bool startSdlAudio(const std::string& lastDriver);
     std::uint32_t openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& obtained);
+    void tookDevice(std::uint32_t device, const char* driver, int frames, int rate);
+    bool serverReplaced() const;
     void wake();
     static void deviceCallback(void* engine, std::uint8_t* stream, int bytes);
+    void stalledDeviceRan();
     bool restWhileQuiet();
     void runClock();
     void watchDevice(std::unique_lock<std::mutex>& lock);
     void closeDevice(std::unique_lock<std::mutex>& lock);
     bool openDevice(std::unique_lock<std::mutex>& lock);
     void pullSilently(std::unique_lock<std::mutex>& lock);
+    void checkServerAtWake(std::unique_lock<std::mutex>& lock);
+    void stallDevice(std::unique_lock<std::mutex>& lock);
+    void takeBackStalledDevice(std::unique_lock<std::mutex>& lock);
+    void lookAtStalledDevice(std::unique_lock<std::mutex>& lock);
+    void stopSdlAudio(std::unique_lock<std::mutex>& lock);
 
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<Loader> loader_;
-    int periodFrames_ = 0;
+    std::atomic<int> periodFrames_ = 0; // the device's, set by the clock thread at an open
     std::uint64_t restAfterFrames_ = 0;
     bool sdlStarted_ = false;
     std::atomic<std::uint32_t> device_ = 0;
     std::atomic<std::uint64_t> devicePeriods_ = 0;
     std::atomic<bool> resting_ = false;
+    std::atomic<int> outputDelayFrames_ = 0;
+    // Set while a stalled device is kept: its callback then only says that it runs again. Its
+    // callback mixes under deviceMix_, so that the silent clock takes over between two periods.
+    std::atomic<bool> deviceStalled_ = false;
+    std::mutex deviceMix_;
 
     // Shared by the clock thread, the device's callback and wake(); SDL is only ever called by
     // one thread at a time, never with this lock held.
@@ -91,6 +120,8 @@ private:
     std::condition_variable callbackWake_;
     bool quitting_ = false;
     std::uint64_t plays_ = 0;        // counts the plays that woke the output
+    std::uint64_t playsChecked_ = 0; // the plays up to which the server was found the same
+    bool stalledDeviceRan_ = false;  // the stalled device's callback ran again
     bool callbackResting_ = false;   // the device's callback waits for a play
     bool releaseCallback_ = false;   // the device is being closed: its callback must not wait
     OutputFault fault_ = OutputFault::None;
@@ -100,6 +131,10 @@ private:
     std::vector<std::uint32_t> hungDevices_; // stopped taking sound without saying so; never closed
     bool restartSdl_ = false;                // SDL's audio is started anew before the next device
     std::string driver_;                     // SDL's driver of the last device that played
+    std::uint32_t stalledDevice_ = 0;        // stopped asking for sound, kept for its return
+    int openedDelayFrames_ = 0;              // the output delay of the device in use
+    std::string serverSocketPath_;           // the socket of the device's sound server
+    std::optional<SocketIdentity> serverSocket_; // and that socket when the device was opened
     bool outputMissed_ = false;              // the log said that sound goes on without a device
     std::chrono::steady_clock::time_point lastLook_; // the last time no device was found
     bool pulling_ = false;                   // the silent clock runs

@@ -2,7 +2,7 @@
 //
 //   soundserver_player [--choose-buffer] FILE
 //
-// prints "<SDL driver> <frames per period>" once FILE has been played. With --choose-buffer it
+// prints "<SDL driver> <frames per period> <output delay in frames>" once FILE has been played. With --choose-buffer it
 // starts as the program does, asking the sound server for the engine's buffer first thing.
 
 #include "sound/AudioEngine.h"
@@ -35,8 +35,10 @@ int main(int argc, char* argv[])
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (player.PlayState() != 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // What the server still holds plays out before the stream closes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::printf("%s %d\n", SDL_GetCurrentAudioDriver(), engine.periodFrames());
+    // What the output still holds plays out before the stream closes: the delay the engine
+    // tells, and a margin for the sink's own.
+    const int delayMs = 1000 * engine.outputDelayFrames() / engine.mixer().sampleRate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs + 300));
+    std::printf("%s %d %d\n", SDL_GetCurrentAudioDriver(), engine.periodFrames(), engine.outputDelayFrames());
     return player.PlayState() == 0 ? 0 : 1;
 }

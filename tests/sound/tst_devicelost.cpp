@@ -13,6 +13,7 @@ namespace {
 
 const char* const kGone = "the sound device is gone: sound goes on on a silent clock";
 const char* const kBack = "a sound device is there again: sound plays on it";
+const char* const kStalled = "the sound device takes no sound: sound goes on on a silent clock until it does";
 
 sound::AudioEngine& engine()
 {
@@ -124,7 +125,7 @@ private slots:
         background.Play();
         QVERIFY(deviceTakesTheMix());
 
-        QTest::ignoreMessage(QtWarningMsg, kGone);
+        QTest::ignoreMessage(QtWarningMsg, kStalled);
         SDL_PauseAudioDevice(engine().deviceId(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!engine().hasDevice(), 60000);
         QCOMPARE(background.PlayState(), 2);
