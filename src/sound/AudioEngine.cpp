@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sound {
@@ -66,6 +67,21 @@ int AudioEngine::periodFor(const char* driver)
     return server && qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC") ? kServerPeriod : kDevicePeriod;
 }
 
+int AudioEngine::delayOf(const SDL_AudioSpec& obtained, const char* driver)
+{
+    int frames = obtained.samples;
+    // libpulse holds what PULSE_LATENCY_MSEC asks for (see chooseServerBuffer).
+    const bool server = driver && std::strcmp(driver, "pulseaudio") == 0;
+    if (server && qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
+        frames += static_cast<int>(std::lround(qEnvironmentVariableIntValue("PULSE_LATENCY_MSEC") * obtained.freq / 1000.0));
+    return frames;
+}
+
+int AudioEngine::outputDelayFrames() const
+{
+    return device_.load() != 0 ? deviceDelayFrames_.load() : periodFrames_;
+}
+
 AudioEngine::AudioEngine()
 {
     // The engine's threads log until it ends: the log category is made first, so that it
@@ -85,8 +101,9 @@ AudioEngine::AudioEngine()
         if (const SDL_AudioDeviceID device = openSdlDevice(kPreferredRate, true, obtained)) {
             rate = obtained.freq;
             periodFrames_ = obtained.samples;
-            device_ = device;
             driver_ = SDL_GetCurrentAudioDriver();
+            deviceDelayFrames_ = delayOf(obtained, driver_.c_str());
+            device_ = device;
         }
     }
     if (device_ == 0) {
@@ -336,6 +353,7 @@ bool AudioEngine::openDevice(std::unique_lock<std::mutex>& lock)
     }
     restartSdl_ = false;
     driver_ = driver ? driver : "";
+    deviceDelayFrames_ = delayOf(obtained, driver);
     device_ = device;
     watchesWithoutProgress_ = 0;
     periodsSeen_ = devicePeriods_.load(std::memory_order_relaxed);

@@ -50,6 +50,10 @@ public:
     std::uint32_t deviceId() const { return device_.load(); }
     // Frames per period of the clock.
     int periodFrames() const { return periodFrames_; }
+    // How long after the mixer makes a frame that frame is heard, in frames: the device's buffer
+    // that SDL granted and the buffer the sound server was asked to hold; on the silent clock,
+    // one period.
+    int outputDelayFrames() const;
     // True while nothing pulls the mix, because nothing has sounded for a while.
     bool isResting() const { return resting_.load(); }
 
@@ -65,6 +69,7 @@ private:
     ~AudioEngine();
 
     static int periodFor(const char* driver);
+    static int delayOf(const SDL_AudioSpec& obtained, const char* driver);
     std::uint32_t openSdlDevice(int rate, bool anyRate, SDL_AudioSpec& obtained);
     void wake();
     static void deviceCallback(void* engine, std::uint8_t* stream, int bytes);
@@ -81,6 +86,7 @@ private:
     std::uint64_t restAfterFrames_ = 0;
     bool sdlStarted_ = false;
     std::atomic<std::uint32_t> device_ = 0;
+    std::atomic<int> deviceDelayFrames_ = 0; // of the device in device_, set before it
     std::atomic<std::uint64_t> devicePeriods_ = 0;
     std::atomic<bool> resting_ = false;
 
