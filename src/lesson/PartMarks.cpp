@@ -11,8 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// While the first frames of a play are on their way, the engine is asked again this often.
-constexpr auto kComingLook = 2ms;
+// While the first frames of a play are on their way, and in the last period before a mark
+// changes, the engine is asked again this often: the ear's place is known best right after the
+// output has taken a period.
+constexpr auto kCloseLook = 1ms;
 // At most this long between two looks while a piece plays, whatever the marks wait for.
 constexpr auto kLongestWait = 250ms;
 // Readings older than this say nothing more about the ear: the output's clock may drift.
@@ -86,8 +88,7 @@ void PartMarks::look()
         adopt(now.parts);
     if (now.state == sound::HeardPosition::State::Coming) {
         markNone();
-        lookAgainIn(now.comingIn > 0 ? std::chrono::nanoseconds(now.comingIn * 1'000'000'000 / std::uint64_t(sampleRate_))
-                                     : std::chrono::nanoseconds(kComingLook));
+        lookAgainIn(now.comingIn);
         return;
     }
     // A sample, or a piece in which no picture plays.
@@ -106,8 +107,7 @@ void PartMarks::look()
         marking.mark->setMarked(marksAt(marking.marked, frame));
         change = std::min(change, changeAfter(marking.marked, frame, passFrames_));
     }
-    const std::uint64_t wait = change - frame;
-    lookAgainIn(std::chrono::nanoseconds(wait * 1'000'000'000 / std::uint64_t(sampleRate_)));
+    lookAgainIn(change - frame);
 }
 
 void PartMarks::adopt(std::shared_ptr<const sound::MidiParts> parts)
@@ -146,9 +146,15 @@ std::uint64_t PartMarks::heardNow(Clock::time_point now, std::uint64_t heard)
     return std::min(ear, heard + static_cast<std::uint64_t>(periodFrames_));
 }
 
-void PartMarks::lookAgainIn(std::chrono::nanoseconds wait)
+// `frames` from now the marks change (0: not known). The look before comes a period early and
+// the looks of that period close together, so that the change is seen within a look of when the
+// output takes the period that holds it.
+void PartMarks::lookAgainIn(std::uint64_t frames)
 {
-    // The timer counts whole milliseconds: the mark waits for the next one rather than come early.
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(wait, 1ms, kLongestWait));
-    next_.start(ms);
+    const auto period = static_cast<std::uint64_t>(periodFrames_);
+    std::chrono::nanoseconds wait = kCloseLook;
+    if (frames > 2 * period)
+        wait = std::chrono::nanoseconds((frames - period) * 1'000'000'000 / static_cast<std::uint64_t>(sampleRate_));
+    // The timer counts whole milliseconds.
+    next_.start(std::chrono::ceil<std::chrono::milliseconds>(std::clamp<std::chrono::nanoseconds>(wait, kCloseLook, kLongestWait)));
 }

@@ -43,7 +43,7 @@ private:
     void look();
     void adopt(std::shared_ptr<const sound::MidiParts> parts);
     void markNone();
-    void lookAgainIn(std::chrono::nanoseconds wait);
+    void lookAgainIn(std::uint64_t frames);
     std::uint64_t heardNow(Clock::time_point now, std::uint64_t heard);
 
     std::vector<PictureMark*> marks_;
