@@ -20,9 +20,11 @@ HeardPosition::Now HeardPosition::now() const
         return now;
     const auto delay = static_cast<std::uint64_t>(AudioEngine::instance().outputDelayFrames());
     now.lastPassEnd = progress.take->lastPassEnd;
-    // The frame the mixer made last is heard `delay` frames later.
+    // The frame the mixer made last is heard `delay` frames later. Before the take's first mix,
+    // when that comes is not known.
     if (progress.take->read < delay) {
-        now.comingIn = delay - progress.take->read;
+        if (progress.take->read > 0)
+            now.comingIn = delay - progress.take->read;
         return now;
     }
     now.state = State::Heard;

@@ -31,7 +31,8 @@ public:
         State state = State::Silent;
         // Heard: frames of the take heard so far, its passes one after the other.
         std::uint64_t frames = 0;
-        // Coming: frames until the take's first frame is heard; 0 while that is not known.
+        // Coming: frames until the take's first frame is heard; 0 while that is not known (the
+        // take's first frames are not mixed yet).
         std::uint64_t comingIn = 0;
         // Where the take's last pass ends, once that is known (not for a play until stop).
         std::optional<std::uint64_t> lastPassEnd;
