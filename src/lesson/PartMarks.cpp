@@ -5,7 +5,6 @@
 #include "sound/MediaPlayer.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -21,21 +20,19 @@ constexpr auto kLongestWait = 250ms;
 constexpr auto kReadingsKept = 2s;
 constexpr std::size_t kMostReadings = 16;
 
-bool marksAt(const std::vector<sound::MidiPart::Span>& spans, std::uint64_t frame)
-{
-    const auto after = std::upper_bound(spans.begin(), spans.end(), frame,
-                                        [](std::uint64_t f, const sound::MidiPart::Span& s) { return f < s.from; });
-    return after != spans.begin() && frame < std::prev(after)->to;
-}
+struct MarkAt {
+    bool marked;
+    std::uint64_t changes; // the first frame after, at which it changes
+};
 
-// The first frame after `frame` at which the mark changes; `end` when it does not before.
-std::uint64_t changeAfter(const std::vector<sound::MidiPart::Span>& spans, std::uint64_t frame, std::uint64_t end)
+// Whether `spans` mark `frame`, and where that changes next (`end` when it does not before).
+MarkAt markAt(const std::vector<sound::MidiPart::Span>& spans, std::uint64_t frame, std::uint64_t end)
 {
     const auto after = std::upper_bound(spans.begin(), spans.end(), frame,
                                         [](std::uint64_t f, const sound::MidiPart::Span& s) { return f < s.from; });
     if (after != spans.begin() && frame < std::prev(after)->to)
-        return std::prev(after)->to;
-    return after != spans.end() ? after->from : end;
+        return {true, std::prev(after)->to};
+    return {false, after != spans.end() ? after->from : end};
 }
 
 } // namespace
@@ -104,8 +101,9 @@ void PartMarks::look()
     const std::uint64_t frame = heard % passFrames_;
     std::uint64_t change = passFrames_;
     for (const Marking& marking : timeline_) {
-        marking.mark->setMarked(marksAt(marking.marked, frame));
-        change = std::min(change, changeAfter(marking.marked, frame, passFrames_));
+        const MarkAt state = markAt(marking.marked, frame, passFrames_);
+        marking.mark->setMarked(state.marked);
+        change = std::min(change, state.changes);
     }
     lookAgainIn(change - frame);
 }

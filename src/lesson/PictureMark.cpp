@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -130,55 +131,48 @@ QImage PictureMark::glowAround(const QImage& shown, int reach)
                                : shown.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = picture.width() + 2 * reach;
     const int height = picture.height() + 2 * reach;
-    constexpr float far = std::numeric_limits<float>::max() / 2;
-    std::vector<float> distance(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), far);
-    const auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x); };
+    // The distance of every pixel from what the picture shows, on a grid with a border of one
+    // pixel that nothing reaches, so that the sweeps below need no tests at the edges.
+    const int stride = width + 2;
+    constexpr float far = std::numeric_limits<float>::max() / 4;
+    std::vector<float> distance(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2), far);
+    const auto row = [&](int y) { return distance.data() + static_cast<std::ptrdiff_t>(y + 1) * stride + 1; };
     for (int y = 0; y < picture.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        float* d = row(y + reach) + reach;
         for (int x = 0; x < picture.width(); ++x) {
             if (qAlpha(line[x]) >= kOpaque)
-                distance[at(x + reach, y + reach)] = 0;
+                d[x] = 0;
         }
     }
-    // The distance of every pixel from what the picture shows, in two sweeps over its neighbours.
-    constexpr float straight = 1.0f;
+    // Two sweeps over each pixel's neighbours, forwards and backwards.
     const float diagonal = std::sqrt(2.0f);
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            float& d = distance[at(x, y)];
-            if (x > 0)
-                d = std::min(d, distance[at(x - 1, y)] + straight);
-            if (y > 0) {
-                d = std::min(d, distance[at(x, y - 1)] + straight);
-                if (x > 0)
-                    d = std::min(d, distance[at(x - 1, y - 1)] + diagonal);
-                if (x + 1 < width)
-                    d = std::min(d, distance[at(x + 1, y - 1)] + diagonal);
-            }
-        }
+        float* d = row(y);
+        const float* above = d - stride;
+        for (int x = 0; x < width; ++x)
+            d[x] = std::min({d[x], d[x - 1] + 1, above[x] + 1, above[x - 1] + diagonal, above[x + 1] + diagonal});
     }
     for (int y = height - 1; y >= 0; --y) {
-        for (int x = width - 1; x >= 0; --x) {
-            float& d = distance[at(x, y)];
-            if (x + 1 < width)
-                d = std::min(d, distance[at(x + 1, y)] + straight);
-            if (y + 1 < height) {
-                d = std::min(d, distance[at(x, y + 1)] + straight);
-                if (x + 1 < width)
-                    d = std::min(d, distance[at(x + 1, y + 1)] + diagonal);
-                if (x > 0)
-                    d = std::min(d, distance[at(x - 1, y + 1)] + diagonal);
-            }
-        }
+        float* d = row(y);
+        const float* below = d + stride;
+        for (int x = width - 1; x >= 0; --x)
+            d[x] = std::min({d[x], d[x + 1] + 1, below[x] + 1, below[x + 1] + diagonal, below[x - 1] + diagonal});
     }
+    // The glow's colour by distance, from the outline (half a pixel out of the last pixel that
+    // shows the picture) to its full reach.
+    constexpr int kSteps = 256;
+    std::array<QRgb, kSteps + 1> colours{};
+    for (int step = 0; step <= kSteps; ++step)
+        colours[static_cast<std::size_t>(step)] = glowAt(static_cast<float>(step) / kSteps);
+    const float stepsPerPixel = kSteps / static_cast<float>(std::max(1, reach));
     QImage glow(width, height, QImage::Format_ARGB32_Premultiplied);
-    const float reachF = static_cast<float>(std::max(1, reach));
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(glow.scanLine(y));
+        const float* d = row(y);
         for (int x = 0; x < width; ++x) {
-            // From the outline, half a pixel out of the last pixel that shows the picture.
-            const float out = std::max(0.0f, distance[at(x, y)] - 0.5f);
-            line[x] = glowAt(out / reachF);
+            const float step = std::max(0.0f, d[x] - 0.5f) * stepsPerPixel;
+            line[x] = step >= kSteps ? 0 : colours[static_cast<std::size_t>(std::lround(step))];
         }
     }
     glow.setDevicePixelRatio(shown.devicePixelRatio());
