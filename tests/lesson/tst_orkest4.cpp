@@ -28,20 +28,6 @@ QByteArray oboeThenBassoon()
                                        MidiTrack().name(0, "Fagot").program(0, 2, 70).noteOn(1152, 2, 45, 100).noteOff(768, 2, 45).chunk(192)});
 }
 
-// Every change of a mark on `screen`, in order, as the picture's name and the description it
-// then has: "pichobo:speelt nu", "pichobo:".
-class MarkChanges : public QStringList {
-public:
-    explicit MarkChanges(const QWidget* screen)
-    {
-        for (PictureMark* mark : screen->findChildren<PictureMark*>()) {
-            QObject::connect(mark, &PictureMark::changed, [this, mark] {
-                append(mark->picture()->objectName() + u':' + mark->picture()->accessibleDescription());
-            });
-        }
-    }
-};
-
 } // namespace
 
 // The interactive orchestra: real clicks on the eighteen pictures name the instrument and play

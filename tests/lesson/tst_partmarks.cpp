@@ -4,7 +4,6 @@
 #include "kit/Controls.h"
 #include "lesson/PartMarks.h"
 #include "lesson/PartPictures.h"
-#include "lesson/PictureMark.h"
 #include "sound/MediaPlayer.h"
 
 #include <QTest>
@@ -36,20 +35,6 @@ QStringList picturesFor(const QStringList& specs)
         pictures << (picture ? QString::fromLatin1(picture) : QStringLiteral("-"));
     return pictures;
 }
-
-// Every change of a mark under `screen`, in order, as the picture's name and the description it
-// then has: "pichobo:speelt nu", "pichobo:".
-class MarkChanges : public QStringList {
-public:
-    explicit MarkChanges(const QWidget* screen)
-    {
-        for (PictureMark* mark : screen->findChildren<PictureMark*>()) {
-            QObject::connect(mark, &PictureMark::changed, [this, mark] {
-                append(mark->picture()->objectName() + u':' + mark->picture()->accessibleDescription());
-            });
-        }
-    }
-};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "lesson/frmOrkest3c.h"
 #include "lesson/frmOrkest4.h"
 #include "lesson/frmOrkest4a.h"
+#include "lesson/PictureMark.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,6 +144,15 @@ QString DataFolder::programPath(const QString& tail) const
     QString native = tail;
     native.replace(QLatin1Char('\\'), QDir::separator());
     return QDir::toNativeSeparators(QDir::currentPath()) + native;
+}
+
+MarkChanges::MarkChanges(const QWidget* screen)
+{
+    for (PictureMark* mark : screen->findChildren<PictureMark*>()) {
+        QObject::connect(mark, &PictureMark::changed, [this, mark] {
+            append(mark->picture()->objectName() + u':' + mark->picture()->accessibleDescription());
+        });
+    }
 }
 
 QStringList visibleScreens()
