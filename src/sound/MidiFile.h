@@ -17,6 +17,7 @@ struct MidiEvent {
     std::uint8_t data2 = 0;
     std::uint16_t track = 0; // the track it comes from: its MTrk chunk, counted from 0 in file order
 };
+static_assert(sizeof(MidiEvent) == 16, "a piece's events are counted at 16 bytes each (Limits.h)");
 
 // A MIDI file ready to be played: all tracks merged in time order. A pass ends at the end
 // of the longest track, release tails not included.
