@@ -3,7 +3,8 @@
 
 Run by run.sh, which starts the X server, the window manager, the sound server and the
 accessibility bus. Needs: PROBE (roz_xprobe), BARE (roz_barewindow), PROGRAM (rozuvururi),
-DATA (the repository's data folder), WORK (a scratch folder), PULSE_LOG (the server's log).
+MARKTIMELINE (roz_marktimeline), DATA (the repository's data folder), WORK (a scratch folder),
+PULSE_LOG (the server's log); ROZ_BASELINE (a build without the orchestra's marks) is optional.
 """
 
 import array
@@ -154,8 +155,9 @@ class Recorder:
         with self.lock:
             return len(self.samples) // 2
 
-    def first_loud_after(self, t, within):
-        """Time of the first frame above -50 dBFS at or after time t, or None within `within` s."""
+    def first_loud_after(self, t, within, threshold=THRESHOLD):
+        """Time of the first frame above -50 dBFS (or `threshold`) at or after time t, or None
+        within `within` s."""
         deadline = time.monotonic() + within + 0.3
         with self.lock:
             begin = k = self._frame_at(t)
@@ -165,7 +167,7 @@ class Recorder:
                 n = len(self.samples) // 2
                 s = self.samples
                 while found is None and k < n:
-                    if abs(s[2 * k]) > THRESHOLD or abs(s[2 * k + 1]) > THRESHOLD:
+                    if abs(s[2 * k]) > threshold or abs(s[2 * k + 1]) > threshold:
                         found = k
                     k += 1
                 # Frames lost before the one found show only a quarter second after it.
@@ -495,6 +497,183 @@ def classify(found, recorder, until):
     return counts, gaps
 
 
+# ---------------------------------------------------------------- the orchestra's marks
+
+GLOW_TWIPS = 120  # how far a mark reaches out of its picture (PictureMark::kGlowTwips)
+LABEL = (8760, 1200, 2775, 975)  # lblInstrument, whose caption changes at the click
+WATCH_SECONDS = 45
+
+
+def design_rect(client, place):
+    """A place in twips as a rectangle of the root window: x, y, w, h."""
+    x, y, w, h = client
+    scale = min(w * TWIPS_PER_PIXEL / DESIGN[0], h * TWIPS_PER_PIXEL / DESIGN[1])
+    px = lambda t: round(t * scale / TWIPS_PER_PIXEL)
+    ox, oy = x + (w - px(DESIGN[0])) // 2, y + (h - px(DESIGN[1])) // 2
+    left, top, width, height = place
+    return ox + px(left), oy + px(top), px(width), px(height), scale
+
+
+def mark_regions(client):
+    """For each instrument picture, the rectangles where its mark shows and no other mark can:
+    the picture's place and the glow's reach around it, less the same of every other picture."""
+    grown = {}
+    for name, _, place in PICTURES:
+        x, y, w, h, scale = design_rect(client, place)
+        reach = max(5, round(GLOW_TWIPS * scale / TWIPS_PER_PIXEL))
+        grown[name] = (x - reach, y - reach, w + 2 * reach, h + 2 * reach)
+    lx, ly, lw, lh, _ = design_rect(client, LABEL)
+    regions = {}
+    for name, (x, y, w, h) in grown.items():
+        others = [r for n, r in grown.items() if n != name] + [(lx, ly, lw, lh)]
+        xs = sorted({x, x + w} | {v for ox, _, ow, _ in others for v in (ox, ox + ow) if x < v < x + w})
+        ys = sorted({y, y + h} | {v for _, oy, _, oh in others for v in (oy, oy + oh) if y < v < y + h})
+        cells = []
+        for y0, y1 in zip(ys, ys[1:]):
+            for x0, x1 in zip(xs, xs[1:]):
+                cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+                if not any(ox <= cx < ox + ow and oy <= cy < oy + oh for ox, oy, ow, oh in others):
+                    cells.append((x0, y0, x1 - x0, y1 - y0))
+        regions[name] = cells
+    return regions
+
+
+def mark_timeline(path):
+    """(first note frame, {picture: [(from, to), ...]}) as the program computes them."""
+    lines = subprocess.run([os.environ["MARKTIMELINE"], path, str(RATE)], capture_output=True, text=True,
+                           check=True).stdout.split("\n")
+    first = int(lines[0].split()[1])
+    spans = {}
+    for line in lines[1:]:
+        if line:
+            picture, start, end = line.split()
+            spans.setdefault(picture, []).append((int(start), int(end)))
+    return first, spans
+
+
+CONTROL = {"piccolo": "picpiccolo", "altviool": "picaltviool", "cello": "piccello", "trompet": "pictrompet",
+           "tuba": "picTuba", "fagot": "picfagot", "hobo": "pichobo", "klarinet": "picklarinet",
+           "hoorn": "pichoorn", "contrabas": "piccontra", "1e viool": "pic1viool", "trombone": "pictrombone",
+           "saxofoon": "picSaxofoon", "dwarsfluit": "picfluit", "harp": "picharp", "pauk": "picslag",
+           "2e viool": "pic2viool"}
+
+
+def measure_marks(probe, recorder, client, work):
+    """A click on the conductor, then for WATCH_SECONDS each marked picture's first change on the
+    screen against its part's first frame at the sink, and its change back against the part's
+    release: {picture: ([on offsets], [off offsets], missed)} in ms."""
+    first, timeline = mark_timeline(os.path.join(work, "Geluid", "OuvFigaro.mid"))
+    regions = mark_regions(client)
+    names = sorted(CONTROL)
+    spec = ";".join("%d:%d,%d,%d,%d" % ((i,) + cell) for i, name in enumerate(names) for cell in regions[name])
+    x, y = picture_point(client, PICTURES[-1][2], PICTURES[-1][0])
+    recorder.wait_quiet(0.3)
+    answer = probe.ask("watchclick %d %d %g %s" % (x, y, WATCH_SECONDS, spec)).split()
+    pressed = float(answer[0])
+    changes = {}
+    for i in range(1, len(answer) - 2, 3):
+        changes.setdefault(CONTROL[names[int(answer[i + 1])]], []).append((float(answer[i]), answer[i + 2] == "1"))
+    # The piece's first note at the sink: its first frame off digital silence.
+    sounded = recorder.first_loud_after(pressed, 2, threshold=2)
+    px, py = picture_point(client, PICTURES[0][2], PICTURES[0][0])
+    probe.click(px, py)  # the next picture cuts the overture
+    figures = {}
+    if sounded is None:
+        return figures
+    at_sink = lambda frame: sounded + (frame - first) / RATE
+
+    def nearest(seen, on, at):
+        offsets = [(t - at) * 1000 for t, state in seen if state == on and abs(t - at) < 0.5]
+        return min(offsets, key=abs) if offsets else None
+
+    for picture, spans in timeline.items():
+        seen = changes.get(picture, [])
+        ons, offs, missed = [], [], 0
+        for start, end in spans:
+            if at_sink(end) > pressed + WATCH_SECONDS - 0.5:
+                continue
+            on, off = nearest(seen, True, at_sink(start)), nearest(seen, False, at_sink(end))
+            missed += (on is None) + (off is None)
+            if on is not None:
+                ons.append(on)
+            if off is not None:
+                offs.append(off)
+        figures[picture] = (ons, offs, missed)
+    return figures
+
+
+def cpu_percent_while_overture(probe, client, pid, seconds=20):
+    """The program's processor time, in percent of one core, while the conductor's overture plays
+    (from its second second on)."""
+    def used():
+        fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    x, y = picture_point(client, PICTURES[-1][2], PICTURES[-1][0])
+    probe.click(x, y)
+    time.sleep(1)
+    before, start = used(), time.monotonic()
+    time.sleep(seconds)
+    percent = 100 * (used() - before) / (time.monotonic() - start)
+    px, py = picture_point(client, PICTURES[0][2], PICTURES[0][0])
+    probe.click(px, py)
+    time.sleep(0.5)
+    return percent
+
+
+def to_the_orchestra(probe):
+    """From the introduction to the orchestra screen: the start screen, Het orkest, six Verder."""
+    probe.key("alt+v")
+    time.sleep(2)
+    probe.key_to_window("alt+h")
+    time.sleep(0.4)
+    for _ in range(6):
+        probe.key_to_window("alt+v")
+        time.sleep(0.4)
+    return probe.window(CAPTION)
+
+
+def baseline_cpu(probe, work):
+    """The same processor time of ROZ_BASELINE, a build without the marks; None without it."""
+    baseline = os.environ.get("ROZ_BASELINE")
+    if not baseline:
+        return None
+    program = subprocess.Popen([baseline], cwd=work)
+    probe.window(CAPTION, 20)
+    time.sleep(1)
+    client = to_the_orchestra(probe)
+    time.sleep(1)
+    percent = cpu_percent_while_overture(probe, client, program.pid)
+    program.terminate()
+    program.wait()
+    return percent
+
+
+def print_marks(figures, cpu, cpu_baseline):
+    log("")
+    log("the orchestra's marks while the overture plays: first change on the screen after the part's first")
+    log("frame at the sink, and back after its release, ms (median / largest; n = stretches of sound)")
+    all_on, all_off, all_missed = [], [], 0
+    for picture, (ons, offs, missed) in sorted(figures.items()):
+        log("  %-12s n=%3d  on %s  off %s%s" % (picture, len(ons), signed(ons), signed(offs),
+                                               "  %d never seen" % missed if missed else ""))
+        all_on += ons
+        all_off += offs
+        all_missed += missed
+    log("  %-12s n=%3d  on %s  off %s%s   (aim: within 30 ms)" % ("all", len(all_on), signed(all_on), signed(all_off),
+                                                              "  %d never seen" % all_missed if all_missed else ""))
+    if not figures:
+        log("  the overture was not heard")
+    log("processor time of the program while the overture plays, %% of one core: with the marks %.2f" % cpu
+        + ("" if cpu_baseline is None else ", without (ROZ_BASELINE) %.2f, the marks add %+.2f" % (cpu_baseline, cpu - cpu_baseline)))
+
+
+def signed(values):
+    if not values:
+        return "     -    /     -   "
+    largest = max(values, key=abs)
+    return "%+6.1f / %+6.1f" % (statistics.median(values), largest)
+
+
 def main():
     probe = Probe(os.environ["PROBE"])
     work = os.environ["WORK"]
@@ -603,6 +782,8 @@ def main():
         subprocess.run(["paplay", os.path.join(work, "click.wav")], check=False, stderr=subprocess.DEVNULL)
         heard = recorder.first_loud_after(started, 2)
         open_floor.append(None if heard is None else (heard - started) * 1000)
+    marks = measure_marks(probe, recorder, client, work)
+    marks_cpu = cpu_percent_while_overture(probe, client, program.pid)
     probe.key("alt+s")
     time.sleep(1.5)
     remember("start screen after the orchestra")
@@ -645,6 +826,7 @@ def main():
     program_ended = time.monotonic()
     program.terminate()
     program.wait()
+    marks_cpu_baseline = baseline_cpu(probe, work)
     recorder.stop()
 
     # The server's processor time, without the recording (whose short buffer costs the server
@@ -712,6 +894,7 @@ def main():
                                 for p in servers.pids())))
     for what, percent in serving.items():
         log("  %-28s %5.2f" % (what, percent))
+    print_marks(marks, marks_cpu, marks_cpu_baseline)
     log("")
     log("Alt+V -> next screen mapped, ms: program %s | bare Qt window %s" % (summary(changes), summary(bare_change)))
     log("")

@@ -9,7 +9,9 @@
 #
 # BUILD_DIR (default build/release) is configured and its program and helpers built; the
 # environment's ROZ_PROGRAM, when set, is measured instead of that build's program (another
-# build to compare with). REPEATS (default 10) sets how often each figure is taken.
+# build to compare with). REPEATS (default 10) sets how often each figure is taken. ROZ_BASELINE,
+# when set, is a build of the program without the orchestra screen's marks, whose processor time
+# while the overture plays is taken in the same run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 server=pulseaudio
@@ -31,7 +33,7 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DROZ_BUILD_SOUND_GENERATOR=OFF
 fi
-cmake --build "$build" --target rozuvururi roz_xprobe roz_barewindow
+cmake --build "$build" --target rozuvururi roz_xprobe roz_barewindow roz_marktimeline
 build=$(cd "$build" && pwd)
 
 scratch=$(mktemp -d /tmp/roz-desktop-bench.XXXXXX)
@@ -74,7 +76,7 @@ fi
 for _ in $(seq 100); do [ "$(pactl get-default-sink 2>/dev/null)" = out ] && break; sleep 0.1; done
 export SERVER=$server SERVER_PIDS="${server_pids[*]}"
 
-export PROBE="$build/bench/desktop/roz_xprobe" BARE="$build/bench/desktop/roz_barewindow"
+export PROBE="$build/bench/desktop/roz_xprobe" BARE="$build/bench/desktop/roz_barewindow" MARKTIMELINE="$build/bench/desktop/roz_marktimeline"
 export PROGRAM="${ROZ_PROGRAM:-$build/src/app/rozuvururi}" DATA="$root/data" WORK="$scratch/work" PULSE_LOG="$scratch/pulse.log"
 # The accessibility bus, as on a desktop where a screen reader may listen.
 export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0

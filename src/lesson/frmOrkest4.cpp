@@ -70,6 +70,13 @@ frmOrkest4::frmOrkest4()
         else
             picture->setAccessibleDescription(QLatin1String(row.caption));
     }
+
+    std::vector<Picture*> instruments;
+    for (const Instrument& row : Instrumenten) {
+        if (&row != &Dirigent)
+            instruments.push_back(findChild<Picture*>(QLatin1String(row.picture)));
+    }
+    marks_ = std::make_unique<PartMarks>(instruments);
 }
 
 namespace {
@@ -96,6 +103,7 @@ void frmOrkest4::loadStep()
 
 void frmOrkest4::releaseResources()
 {
+    marks_->stop();
     dirigent_.reset();
 }
 
@@ -122,6 +130,7 @@ void frmOrkest4::SpeelGeluid()
     if (chosen && chosen->plays != 1)
         player.setPlayCount(chosen->plays);
     player.Play();
+    marks_->follow(player);
 }
 
 void frmOrkest4::cmdEinde_Click()
@@ -129,6 +138,7 @@ void frmOrkest4::cmdEinde_Click()
     showStartScreenAgain();
     // The sample stops before the background music comes back.
     samplePlayer().Stop();
+    marks_->stop();
     samplePlayer().setPlayCount(2);
     switchBackgroundTrack();
     closeScreen();

@@ -2,6 +2,7 @@
 
 #include "kit/Screen.h"
 #include "lesson/Instrumenten.h"
+#include "lesson/PartMarks.h"
 #include "sound/KeptInstruments.h"
 
 #include <memory>
@@ -29,4 +30,6 @@ private:
 
     // The overture's instruments, read while the screen is open (see loadStep).
     std::unique_ptr<sound::KeptInstruments> dirigent_;
+    // While the conductor's piece plays, the pictures whose parts sound are marked.
+    std::unique_ptr<PartMarks> marks_;
 };

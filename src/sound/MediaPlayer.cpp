@@ -22,6 +22,11 @@ MediaPlayer::MediaPlayer(StoredState state)
 
 MediaPlayer::~MediaPlayer() = default;
 
+const sound::Voice& MediaPlayer::voice() const
+{
+    return *voice_;
+}
+
 void MediaPlayer::setFileName(const QString& path)
 {
     voice_->load(path);

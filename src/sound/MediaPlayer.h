@@ -4,6 +4,11 @@
 
 #include <memory>
 
+namespace sound {
+class HeardPosition;
+class Voice;
+}
+
 // One media player instance, as the screens use it: a file, a play count, a state, play and stop.
 // Every instance is a voice of the one audio engine that mixes all of them into one output.
 //
@@ -45,6 +50,9 @@ public:
     virtual void Stop();
 
 private:
+    // What the listener hears of the player is read beside these members (HeardPosition).
+    friend class sound::HeardPosition;
+    const sound::Voice& voice() const;
     struct Voice;
     std::unique_ptr<Voice> voice_;
 };

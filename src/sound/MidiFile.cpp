@@ -51,6 +51,13 @@ public:
         }
         throw MalformedMidi{QStringLiteral("a length or time longer than four bytes")};
     }
+    QByteArray bytes(qsizetype count)
+    {
+        need(count);
+        QByteArray copy(reinterpret_cast<const char*>(data_ + pos_), count);
+        pos_ += count;
+        return copy;
+    }
     void skip(qsizetype count)
     {
         need(count);
@@ -105,9 +112,14 @@ std::uint8_t dataByte(ByteReader& track)
     return byte;
 }
 
-// Reads one MTrk chunk; returns the tick of its end.
-std::uint64_t readTrack(ByteReader track, std::vector<TimedEvent>& events, std::vector<TempoChange>& tempi)
+// A track's name is shown at most this long; a name event can be as long as the file.
+constexpr qsizetype kMaxTrackNameBytes = 256;
+
+// Reads one MTrk chunk, the `index`th; returns the tick of its end.
+std::uint64_t readTrack(ByteReader track, std::uint16_t index, std::vector<TimedEvent>& events,
+                        std::vector<TempoChange>& tempi, QByteArray& name)
 {
+    bool named = false;
     std::uint64_t tick = 0;
     std::uint8_t runningStatus = 0;
     while (!track.atEnd()) {
@@ -122,7 +134,7 @@ std::uint64_t readTrack(ByteReader track, std::vector<TimedEvent>& events, std::
 
         if (status < 0xF0) {
             runningStatus = status;
-            MidiEvent event{0, status, dataByte(track), 0};
+            MidiEvent event{0, status, dataByte(track), 0, index};
             if (dataBytesOf(status) == 2)
                 event.data2 = dataByte(track);
             if (events.size() == kMaxMidiEvents)
@@ -137,6 +149,10 @@ std::uint64_t readTrack(ByteReader track, std::vector<TimedEvent>& events, std::
             ByteReader data = track.sub(track.vlq());
             if (type == 0x2F)
                 return tick;
+            if (type == 0x03 && !named) {
+                named = true;
+                name = data.bytes(std::min(data.remaining(), kMaxTrackNameBytes));
+            }
             if (type == 0x51 && data.remaining() == 3) {
                 const std::uint32_t micros = std::uint32_t{data.u8()} << 16 | data.u16();
                 if (micros > 0)
@@ -211,13 +227,15 @@ MidiSequence readFile(const QByteArray& bytes, int sampleRate)
     // Format 2 files are played with their tracks together, as format 1.
     std::vector<TimedEvent> events;
     std::vector<TempoChange> tempi;
+    std::vector<QByteArray> names;
     std::uint64_t endTick = 0;
     for (std::uint32_t found = 0; found < trackCount;) {
         const bool isTrack = file.u32() == chunkId("MTrk");
         ByteReader chunk = file.sub(file.u32());
         if (!isTrack)
             continue; // chunks of other kinds are skipped, as the format asks
-        endTick = std::max(endTick, readTrack(chunk, events, tempi));
+        QByteArray& name = names.emplace_back();
+        endTick = std::max(endTick, readTrack(chunk, static_cast<std::uint16_t>(found), events, tempi, name));
         ++found;
     }
 
@@ -241,6 +259,7 @@ MidiSequence readFile(const QByteArray& bytes, int sampleRate)
         sequence.events.push_back(event);
     }
     sequence.passFrames = frameAt(endTick);
+    sequence.trackNames = std::move(names);
     // A pass that takes no time would be repeated without end, and sounds anyway not at all.
     if (sequence.passFrames == 0)
         throw MalformedMidi{QStringLiteral("the piece lasts no time")};

@@ -15,13 +15,17 @@ struct MidiEvent {
     std::uint8_t status = 0; // 0x80..0xEF: kind in the high nibble, channel in the low one
     std::uint8_t data1 = 0;
     std::uint8_t data2 = 0;
+    std::uint16_t track = 0; // the track it comes from: its MTrk chunk, counted from 0 in file order
 };
+static_assert(sizeof(MidiEvent) == 16, "a piece's events are counted at 16 bytes each (Limits.h)");
 
 // A MIDI file ready to be played: all tracks merged in time order. A pass ends at the end
 // of the longest track, release tails not included.
 struct MidiSequence {
     std::vector<MidiEvent> events;
     std::uint64_t passFrames = 0;
+    // Each track's name (its first track name event, as written), empty for a track without one.
+    std::vector<QByteArray> trackNames;
 };
 
 // Reads a Standard MIDI File (format 0, 1 or 2) and times its channel messages at `sampleRate`

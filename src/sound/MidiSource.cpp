@@ -5,7 +5,10 @@
 namespace sound {
 
 MidiSource::MidiSource(MidiSequence sequence, std::shared_ptr<MidiSynth> synth, MidiSynth::Instruments instruments)
-    : sequence_(std::move(sequence)), synth_(std::move(synth)), instruments_(std::move(instruments))
+    : sequence_(std::move(sequence)),
+      parts_(std::make_shared<const MidiParts>(partsOf(sequence_))),
+      synth_(std::move(synth)),
+      instruments_(std::move(instruments))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/MidiFile.h"
+#include "sound/MidiParts.h"
 #include "sound/MidiSynth.h"
 #include "sound/SoundSource.h"
 
@@ -27,9 +28,11 @@ public:
     Rendered renderPass(float* stereo, int frames) override;
     bool renderTail(float* stereo, int frames) override;
     bool holdsInstruments() const override { return true; }
+    std::shared_ptr<const MidiParts> parts() const override { return parts_; }
 
 private:
     MidiSequence sequence_;
+    const std::shared_ptr<const MidiParts> parts_;
     std::shared_ptr<MidiSynth> synth_; // shared with the player's later MIDI files
     const MidiSynth::Instruments instruments_;
     std::uint64_t frame_ = 0;

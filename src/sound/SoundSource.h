@@ -11,6 +11,8 @@
 
 namespace sound {
 
+struct MidiParts;
+
 // A sound that a voice plays, pass after pass. Its members are called by one thread at a time
 // (the loader for the first frames, then the mixer's feeder), ahead of the play position.
 class SoundSource {
@@ -32,6 +34,8 @@ public:
     virtual bool renderTail(float* stereo, int frames) = 0;
     // Whether the sound keeps instruments loaded (megabytes) for as long as it is there.
     virtual bool holdsInstruments() const { return false; }
+    // A MIDI piece's parts and when each sounds (see MidiParts); nothing for a sample.
+    virtual std::shared_ptr<const MidiParts> parts() const { return nullptr; }
 };
 
 // Opens a found file for playing at `sampleRate`. Its first bytes are read once, and decide with

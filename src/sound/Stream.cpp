@@ -26,7 +26,8 @@ Stream::Stream(std::unique_ptr<SoundSource> source)
     : source_(std::move(source)),
       chunk_(2 * kChunkFrames),
       ring_(new float[2 * kRingFrames]),
-      holdsInstruments_(source_->holdsInstruments())
+      holdsInstruments_(source_->holdsInstruments()),
+      parts_(source_->parts())
 {
 }
 
@@ -120,6 +121,7 @@ void Stream::beginTake(std::uint64_t take)
     rewound_ = true;
     // Whatever is left of an older take is dropped: the audio thread reads no older take now.
     read_.store(written_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    takeBegan_.store(written_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     takeRendered_.store(take, std::memory_order_release);
 }
 
@@ -200,6 +202,17 @@ Stream::Read Stream::read(std::uint64_t take, float* stereo, int frames)
     if (endTake_.load(std::memory_order_acquire) == take)
         result.ended = to >= endAt_.load(std::memory_order_relaxed);
     return result;
+}
+
+std::optional<Stream::Progress> Stream::progress(std::uint64_t take) const
+{
+    if (takeRendered_.load(std::memory_order_acquire) != take)
+        return std::nullopt;
+    const std::uint64_t began = takeBegan_.load(std::memory_order_relaxed);
+    Progress progress{read_.load(std::memory_order_relaxed) - began, std::nullopt};
+    if (lastPassTake_.load(std::memory_order_acquire) == take)
+        progress.lastPassEnd = lastPassEnd_.load(std::memory_order_relaxed) - began;
+    return progress;
 }
 
 } // namespace sound

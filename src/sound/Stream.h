@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace sound {
@@ -48,6 +49,8 @@ public:
     bool retired() const { return retired_.load(std::memory_order_acquire); }
     // Whether its source keeps instruments loaded (see SoundSource).
     bool holdsInstruments() const { return holdsInstruments_; }
+    // Its source's parts, when it is a MIDI piece (see SoundSource); any thread.
+    const std::shared_ptr<const MidiParts>& parts() const { return parts_; }
 
     // User-interface side, under the mixer's lock (the audio thread calls rest() too, also
     // under it).
@@ -66,6 +69,14 @@ public:
     };
     // Up to `frames` frames of take `take`; none while the take's first frames do not exist yet.
     Read read(std::uint64_t take, float* stereo, int frames);
+
+    // Under the mixer's lock, any thread: how far the audio thread has read take `take`, counted
+    // in frames of the take from its beginning; nothing while the ring does not hold the take.
+    struct Progress {
+        std::uint64_t read = 0;
+        std::optional<std::uint64_t> lastPassEnd; // where its last pass ends, once that is rendered
+    };
+    std::optional<Progress> progress(std::uint64_t take) const;
 
 private:
     enum class Phase { Pass, AwaitingStart, Tail, Done };
@@ -94,6 +105,7 @@ private:
     // The take whose frames the ring holds from read_ on; where its last pass ends, and where its
     // sound ends (each position is valid for the take stored after it).
     std::atomic<std::uint64_t> takeRendered_ = 0;
+    std::atomic<std::uint64_t> takeBegan_ = 0; // where the ring holds the first frame of takeRendered_
     std::atomic<std::uint64_t> lastPassEnd_ = 0;
     std::atomic<std::uint64_t> lastPassTake_ = 0;
     std::atomic<std::uint64_t> endAt_ = 0;
@@ -105,6 +117,7 @@ private:
     std::atomic<int> passes_ = 1;              // of the started take
     std::atomic<bool> retired_ = false;
     const bool holdsInstruments_;
+    const std::shared_ptr<const MidiParts> parts_;
 };
 
 } // namespace sound

@@ -273,6 +273,18 @@ void Voice::stopLocked()
     playing_.store(false, std::memory_order_release);
 }
 
+Voice::Progress Voice::progress() const
+{
+    const auto lock = mixer_.lock();
+    Progress progress;
+    progress.busy = busy();
+    if (active_ && stream_) {
+        progress.take = stream_->progress(take_);
+        progress.parts = stream_->parts();
+    }
+    return progress;
+}
+
 void Voice::mixInto(float* stereo, int frames, float* scratch)
 {
     if (!active_)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sound {
@@ -57,6 +58,17 @@ public:
     void mixInto(float* stereo, int frames, float* scratch);
     // Under the mixer's lock: the voice sounds, or a play waits for its file.
     bool busy() const { return active_ || startWhenPrepared_; }
+
+    // Where the take that plays has got to, for following it along (HeardPosition). Takes the
+    // mixer's lock for a moment.
+    struct Progress {
+        bool busy = false; // the voice sounds, or a play waits for its file
+        // Of the take that plays: the frames the audio thread has mixed and where its last pass
+        // ends; nothing while its first frames are not rendered yet.
+        std::optional<Stream::Progress> take;
+        std::shared_ptr<const MidiParts> parts; // of the sound that plays, when it is a MIDI piece
+    };
+    Progress progress() const;
 
     // How often the audio thread found the stream short of frames while it sounded (the
     // feeder fell behind): for tests and measurements.

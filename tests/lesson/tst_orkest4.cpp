@@ -1,16 +1,34 @@
+#include "SoundFixtures.h"
 #include "TestSupport.h"
 
 #include "app/Hub.h"
 #include "app/frmStart.h"
 #include "lesson/frmOrkest4.h"
 #include "lesson/frmOrkest4a.h"
+#include "lesson/PictureMark.h"
 #include "sound/AudioEngine.h"
 #include "sound/Loader.h"
 #include "sound/SoundFont.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+
+namespace {
+
+// A conductor's piece of two parts in turn: the oboe for 0.8 s, a rest of 0.4 s, the bassoon
+// for 0.8 s, and 0.2 s more. Each is long enough for a loaded machine to see it.
+QByteArray oboeThenBassoon()
+{
+    using fixtures::MidiTrack;
+    // 480 ticks a quarter at 120 beats a minute: 96 ticks are 100 ms.
+    return fixtures::midiFile(1, 480, {MidiTrack().name(0, "Ouverture").chunk(),
+                                       MidiTrack().name(0, "Hobo").program(0, 1, 68).noteOn(0, 1, 69, 100).noteOff(768, 1, 69).chunk(),
+                                       MidiTrack().name(0, "Fagot").program(0, 2, 70).noteOn(1152, 2, 45, 100).noteOff(768, 2, 45).chunk(192)});
+}
+
+} // namespace
 
 // The interactive orchestra: real clicks on the eighteen pictures name the instrument and play
 // its sample; where pictures and labels overlap the front one takes the click.
@@ -27,11 +45,19 @@ private slots:
     void newClickCutsOffTheSampleThatPlays();
     void sluitenSilencesTheSampleBeforeTheMusicComesBack();
     void theConductorsInstrumentsAreReadWhileTheScreenIsOpen();
+    void eachPictureIsMarkedWhileItsPartSounds();
+    void stoppingThePieceTakesEveryMarkAtOnce_data();
+    void stoppingThePieceTakesEveryMarkAtOnce();
+    void aPieceThatCannotBePlayedOrNamesNoPictureMarksNothing_data();
+    void aPieceThatCannotBePlayedOrNamesNoPictureMarksNothing();
 
 private:
     // A point of the design area, where the controls lie, in the screen's coordinates.
     QPoint onScreen(QPoint inDesignArea) const;
     void clickAtCentreOf(QWidget* control);
+    // What the screen shows where the picture's mark lies.
+    QImage shownAround(const char* picture) const;
+    bool marked(const char* picture) const;
 
     PlayerLog log_;
     std::unique_ptr<DataFolder> data_;
@@ -72,6 +98,17 @@ QPoint tst_Orkest4::onScreen(QPoint inDesignArea) const
 void tst_Orkest4::clickAtCentreOf(QWidget* control)
 {
     clickAt(orkest_, onScreen(control->geometry().center()));
+}
+
+QImage tst_Orkest4::shownAround(const char* picture) const
+{
+    const auto* mark = control<PictureMark>(orkest_, qPrintable(QLatin1String(picture) + QLatin1String("_mark")));
+    return control<QWidget>(orkest_, "designArea")->grab(mark->geometry()).toImage();
+}
+
+bool tst_Orkest4::marked(const char* picture) const
+{
+    return control<Picture>(orkest_, picture)->accessibleDescription() == QLatin1String("speelt nu");
 }
 
 void tst_Orkest4::clickOnAPictureNamesItAndPlaysItsSample_data()
@@ -248,6 +285,92 @@ void tst_Orkest4::theConductorsInstrumentsAreReadWhileTheScreenIsOpen()
 
     click(orkest_->cmdEinde);
     QCOMPARE(pinnedNow(), 1);
+}
+
+// While the conductor's piece plays, each picture is marked while its part sounds, and unmarked
+// when it rests: on the pictures themselves, their description and what the screen shows.
+void tst_Orkest4::eachPictureIsMarkedWhileItsPartSounds()
+{
+    data_->addFile(QStringLiteral("Geluid/OuvFigaro.mid"), oboeThenBassoon());
+    const QImage oboe = shownAround("pichobo");
+    const QImage bassoon = shownAround("picfagot");
+    const MarkChanges changes(orkest_);
+
+    clickAtCentreOf(control<Picture>(orkest_, "picdirigent"));
+    QCOMPARE(orkest_->lblInstrument->text(), QString("het gehele orkest"));
+    QTRY_VERIFY(marked("pichobo"));
+    QVERIFY(!marked("picfagot"));
+    QVERIFY(shownAround("pichobo") != oboe);
+    QCOMPARE(shownAround("picfagot"), bassoon);
+
+    QTRY_VERIFY(marked("picfagot"));
+    QVERIFY(!marked("pichobo"));
+    QCOMPARE(shownAround("pichobo"), oboe);
+    QVERIFY(shownAround("picfagot") != bassoon);
+
+    // One change a mark, and none for the parts that do not play.
+    QTRY_COMPARE(QStringList(changes), (QStringList{"pichobo:speelt nu", "pichobo:", "picfagot:speelt nu", "picfagot:"}));
+    QCOMPARE(shownAround("pichobo"), oboe);
+    QCOMPARE(shownAround("picfagot"), bassoon);
+    // The conductor's own description stays as it is.
+    QCOMPARE(control<Picture>(orkest_, "picdirigent")->accessibleDescription(), QString("het gehele orkest"));
+}
+
+void tst_Orkest4::stoppingThePieceTakesEveryMarkAtOnce_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::newRow("another picture") << "pic1viool";
+    QTest::newRow("the conductor again") << "picdirigent";
+    QTest::newRow("Sluiten") << "cmdEinde";
+}
+
+void tst_Orkest4::stoppingThePieceTakesEveryMarkAtOnce()
+{
+    QFETCH(QString, stop);
+    data_->addFile(QStringLiteral("Geluid/OuvFigaro.mid"), oboeThenBassoon());
+    const QImage oboe = shownAround("pichobo");
+    const MarkChanges changes(orkest_);
+    QList<QPointer<Picture>> pictures;
+    for (Picture* picture : orkest_->findChildren<Picture*>())
+        pictures << picture;
+    clickAtCentreOf(control<Picture>(orkest_, "picdirigent"));
+    QTRY_VERIFY(marked("pichobo"));
+
+    QWidget* target = control<QWidget>(orkest_, qPrintable(stop));
+    if (stop == QLatin1String("cmdEinde"))
+        click(target);
+    else
+        clickAtCentreOf(target);
+
+    // At once, before anything else happens.
+    for (const QPointer<Picture>& picture : std::as_const(pictures))
+        QVERIFY2(picture->accessibleDescription() != QLatin1String("speelt nu"), qPrintable(picture->objectName()));
+    QCOMPARE(QStringList(changes), (QStringList{"pichobo:speelt nu", "pichobo:"}));
+    if (stop == QLatin1String("pic1viool"))
+        QCOMPARE(shownAround("pichobo"), oboe);
+}
+
+// A conductor's piece that is missing, that is no MIDI file, or in which no picture plays
+// leaves every picture as it is.
+void tst_Orkest4::aPieceThatCannotBePlayedOrNamesNoPictureMarksNothing_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a MIDI file") << QByteArray("MThd\x00\x00\x00\x06 and then nothing of the kind");
+    QTest::newRow("a piano piece") << tinyMidi();
+}
+
+void tst_Orkest4::aPieceThatCannotBePlayedOrNamesNoPictureMarksNothing()
+{
+    QFETCH(QByteArray, file);
+    if (!file.isEmpty())
+        data_->addFile(QStringLiteral("Geluid/OuvFigaro.mid"), file);
+    const MarkChanges changes(orkest_);
+    clickAtCentreOf(control<Picture>(orkest_, "picdirigent"));
+    QCOMPARE(orkest_->lblInstrument->text(), QString("het gehele orkest"));
+    // Until the player is silent: the piano piece has played to its end.
+    QTRY_COMPARE(start_->MediaPlayer2->PlayState(), 0);
+    QCOMPARE(QStringList(changes), QStringList());
 }
 
 QTEST_MAIN(tst_Orkest4)

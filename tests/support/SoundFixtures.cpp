@@ -56,6 +56,14 @@ MidiTrack& MidiTrack::tempo(std::uint32_t delta, std::uint32_t microsPerQuarter)
     return raw(delta, bytes);
 }
 
+MidiTrack& MidiTrack::name(std::uint32_t delta, const QByteArray& name)
+{
+    QByteArray bytes("\xFF\x03", 2);
+    appendVlq(bytes, static_cast<std::uint32_t>(name.size()));
+    bytes.append(name);
+    return raw(delta, bytes);
+}
+
 MidiTrack& MidiTrack::program(std::uint32_t delta, int channel, int program)
 {
     return raw(delta, message({0xC0 | channel, program}));

@@ -13,6 +13,7 @@ namespace fixtures {
 class MidiTrack {
 public:
     MidiTrack& tempo(std::uint32_t delta, std::uint32_t microsPerQuarter);
+    MidiTrack& name(std::uint32_t delta, const QByteArray& name);
     MidiTrack& program(std::uint32_t delta, int channel, int program);
     MidiTrack& noteOn(std::uint32_t delta, int channel, int key, int velocity);
     MidiTrack& noteOff(std::uint32_t delta, int channel, int key);

@@ -2,6 +2,7 @@
 
 #include "app/frmStart.h"
 #include "lesson/LessonRoad.h"
+#include "lesson/PictureMark.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -138,6 +139,15 @@ QString DataFolder::programPath(const QString& tail) const
     QString native = tail;
     native.replace(QLatin1Char('\\'), QDir::separator());
     return QDir::toNativeSeparators(QDir::currentPath()) + native;
+}
+
+MarkChanges::MarkChanges(const QWidget* screen)
+{
+    for (PictureMark* mark : screen->findChildren<PictureMark*>()) {
+        QObject::connect(mark, &PictureMark::changed, [this, mark] {
+            append(mark->picture()->objectName() + u':' + mark->picture()->accessibleDescription());
+        });
+    }
 }
 
 QStringList visibleScreens()

@@ -72,6 +72,13 @@ private:
 // A short Standard MIDI File: one piano voice playing a few notes.
 QByteArray tinyMidi();
 
+// Every change of an orchestra picture's mark under `screen` from now on, in order, as the
+// picture's name and the description it then has: "pichobo:speelt nu", "pichobo:".
+class MarkChanges : public QStringList {
+public:
+    explicit MarkChanges(const QWidget* screen);
+};
+
 // The screens that are visible now, by name.
 QStringList visibleScreens();
 
