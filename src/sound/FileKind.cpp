@@ -1,6 +1,7 @@
 #include "sound/FileKind.h"
 
 #include "core/DataPaths.h"
+#include "sound/PlainFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,10 +51,8 @@ std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
     const QString file = DataPaths::findFile(path);
     if (file.isEmpty()) {
         const QFileInfo there(QDir::fromNativeSeparators(path));
-        if (there.isDir())
-            error = QStringLiteral("it is a folder, not a file");
-        else if (there.exists())
-            error = QStringLiteral("it is not a plain file (a device or a pipe)");
+        if (there.exists())
+            error = notAPlainFile(there.isDir());
         else
             error = QStringLiteral("no such file");
         return std::nullopt;
@@ -66,12 +65,23 @@ std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
     return SoundFile{file, kind};
 }
 
+std::optional<QByteArray> readHead(const QString& path, QString& error)
+{
+    const PlainFile plain = PlainFile::open(path, error);
+    if (!plain.isOpen())
+        return std::nullopt;
+    QFile file;
+    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    return file.read(kContentHeadBytes);
+}
+
 QByteArray headOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kContentHeadBytes);
+    QString error;
+    return readHead(path, error).value_or(QByteArray());
 }
 
 QString describeContent(const QByteArray& head)

@@ -1,6 +1,7 @@
 #include "sound/SoundSource.h"
 
 #include "sound/MidiSource.h"
+#include "sound/PlainFile.h"
 #include "sound/SampleSource.h"
 
 #include <QFile>
@@ -38,8 +39,11 @@ std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate
 
 std::optional<MidiSequence> readMidiFile(const SoundFile& found, int sampleRate, QString& error)
 {
-    QFile file(found.path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    PlainFile plain = PlainFile::open(found.path, error);
+    if (!plain.isOpen())
+        return std::nullopt;
+    QFile file;
+    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         error = file.errorString();
         return std::nullopt;
     }
@@ -62,7 +66,10 @@ std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate
 {
     if (file.kind == SoundKind::Midi)
         return openMidiFile(file, sampleRate, synth, error, cancelled);
-    return SampleSource::open(file, headOf(file.path), sampleRate, error);
+    const std::optional<QByteArray> head = readHead(file.path, error);
+    if (!head)
+        return nullptr;
+    return SampleSource::open(file, *head, sampleRate, error);
 }
 
 } // namespace sound
