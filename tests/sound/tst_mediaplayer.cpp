@@ -279,7 +279,10 @@ void TestMediaPlayer::playsTheFilePlayCountTimesInARow()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const std::size_t end = start + passes * once.size() / 2;
     QVERIFY2(silentFrom(capture.stereo, end), "nothing after the last pass");
-    QVERIFY2(stoppedBy - capture.firstFrame >= end, "the player was playing until its last pass ended");
+    // It reads stopped while the period that holds the last pass's end is mixed, before that
+    // period is counted: the count may lag by that one period.
+    QVERIFY2(stoppedBy + sound::AudioEngine::instance().periodFrames() - capture.firstFrame >= end,
+             "the player was playing until its last pass ended");
 }
 
 void TestMediaPlayer::playCountZeroPlaysOnUntilStop_data()
