@@ -271,8 +271,10 @@ void Voice::stop()
         if (stream_ && stream_->holdsInstruments() && (playCount_ != 0 || instrumentsKept))
             released = std::move(stream_); // play() opens the file again
     }
+    // The feeder is not woken: it looks again within its interval at a take that sounded, and
+    // it has nothing to render before the cut is over. Woken here, it could take this thread's
+    // processor between a click's stop and its play, and the next period find the cut silenced.
     retireLater(std::move(released));
-    mixer_.feeder().wake();
 }
 
 // Under the mixer's lock: the pieces that other voices keep, stopped, for a play that may come
