@@ -4,7 +4,6 @@
 #include "sound/PlainFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -67,15 +66,7 @@ std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
 
 std::optional<QByteArray> readHead(const QString& path, QString& error)
 {
-    const PlainFile plain = PlainFile::open(path, error);
-    if (!plain.isOpen())
-        return std::nullopt;
-    QFile file;
-    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
-    return file.read(kContentHeadBytes);
+    return readPlainFile(path, kContentHeadBytes, error);
 }
 
 QByteArray headOf(const QString& path)

@@ -54,6 +54,24 @@ PlainFile PlainFile::open(const QString& path, QString& error)
     return file;
 }
 
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 maxBytes, QString& error)
+{
+    const PlainFile plain = PlainFile::open(path, error);
+    if (!plain.isOpen())
+        return std::nullopt;
+    QFile file;
+    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(maxBytes);
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 PlainFile::PlainFile(PlainFile&& other) noexcept : fd_(other.release()) {}
 
 PlainFile& PlainFile::operator=(PlainFile&& other) noexcept

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace sound {
 
@@ -29,6 +32,10 @@ private:
 
     int fd_ = -1;
 };
+
+// Up to `maxBytes` of the file's first bytes; nothing, and why in `error`, when it cannot be
+// opened, is no plain file or cannot be read.
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 maxBytes, QString& error);
 
 // Why what stands under a sound file's name is no plain file; `folder` tells the two apart.
 QString notAPlainFile(bool folder);

@@ -4,7 +4,6 @@
 #include "sound/PlainFile.h"
 #include "sound/SampleSource.h"
 
-#include <QFile>
 
 namespace sound {
 namespace {
@@ -39,16 +38,11 @@ std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate
 
 std::optional<MidiSequence> readMidiFile(const SoundFile& found, int sampleRate, QString& error)
 {
-    PlainFile plain = PlainFile::open(found.path, error);
-    if (!plain.isOpen())
-        return std::nullopt;
-    QFile file;
-    if (!file.open(plain.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
     // Read whole, so that its first bytes need no reading of their own.
-    const QByteArray bytes = file.read(kMaxMidiFileBytes + 1);
+    const std::optional<QByteArray> read = readPlainFile(found.path, kMaxMidiFileBytes + 1, error);
+    if (!read)
+        return std::nullopt;
+    const QByteArray& bytes = *read;
     if (bytes.size() > kMaxMidiFileBytes) {
         error = QStringLiteral("it is larger than the %1 MB a MIDI file may be").arg(kMaxMidiFileBytes >> 20);
         return std::nullopt;
