@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 sound::Mixer& mixer()
@@ -56,9 +58,11 @@ private slots:
 
 private:
     frmStart* showStart();
+    void readAgainUntilPutRight(const std::function<void()>& playAgain, const char* track);
 
     PlayerLog log_;
     std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<LoggedLines> sound_;
 };
 
 void tst_SoundPutRight::init()
@@ -66,11 +70,13 @@ void tst_SoundPutRight::init()
     log_ = {};
     recordPlayersInto(log_);
     data_ = std::make_unique<DataFolder>();
+    sound_ = std::make_unique<LoggedLines>("rozuvururi.sound");
 }
 
 void tst_SoundPutRight::cleanup()
 {
     closeAllScreens();
+    sound_.reset();
     data_.reset();
 }
 
@@ -80,78 +86,71 @@ frmStart* tst_SoundPutRight::showStart()
     return QTest::qWaitForWindowActive(start) ? start : nullptr;
 }
 
+// Plays the background music again through `playAgain`, twice while `track` is still broken: it
+// stays silent, and the log says no more than it said when the track first failed. Then once with
+// the track put right: it sounds.
+void tst_SoundPutRight::readAgainUntilPutRight(const std::function<void()>& playAgain, const char* track)
+{
+    frmStart* start = frmStart::find();
+    const QString relative = QLatin1String("Geluid/") + QLatin1String(track);
+    const QStringList told{cannotPlay(data_->programPath("\\Geluid\\" + QLatin1String(track)), "a text file under a .mid name")};
+    QCOMPARE(sound_->lines(), told);
+    for (int i = 0; i < 2; ++i) {
+        log_.clear();
+        playAgain();
+        QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
+        waitUntilPrepared();
+        QCOMPARE(start->MediaPlayer1->PlayState(), 0);
+    }
+    QCOMPARE(sound_->lines(), told);
+
+    data_->addMidi(relative);
+    mixer().startCapture(std::size_t(mixer().sampleRate()) * 30);
+    log_.clear();
+    playAgain();
+    QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
+    waitUntilPrepared();
+    QVERIFY(soundedSinceCapture(*start->MediaPlayer1));
+    QCOMPARE(sound_->lines(), told);
+}
+
+// The first track is broken when the start screen starts it; UIT then AAN plays it again.
 void tst_SoundPutRight::theFirstTrackPutRightSoundsAtAan()
 {
     data_->addFile("Geluid/radetsky.mid", fixtures::kNotMusic);
-    const LoggedLines sound("rozuvururi.sound");
     frmStart* start = showStart();
     QVERIFY(start);
     waitUntilPrepared();
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
-    const QStringList told{cannotPlay(data_->programPath("\\Geluid\\radetsky.mid"), "a text file under a .mid name")};
-    QCOMPARE(sound.lines(), told);
-
-    const auto offAndOn = [&] {
+    readAgainUntilPutRight([&] {
         pressAlt(start, 'u');
         QTRY_COMPARE(start->txtMuziek->text(), QString("2"));
         log_.clear();
         pressAlt(start, 'a');
         QTRY_COMPARE(start->txtMuziek->text(), QString("1"));
-        QCOMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
-        waitUntilPrepared();
-    };
-    // Still broken: silent, and nothing more in the log.
-    for (int i = 0; i < 2; ++i) {
-        offAndOn();
-        QCOMPARE(start->MediaPlayer1->PlayState(), 0);
-    }
-    QCOMPARE(sound.lines(), told);
-
-    data_->addMidi("Geluid/radetsky.mid");
-    mixer().startCapture(std::size_t(mixer().sampleRate()) * 30);
-    offAndOn();
-    QVERIFY(soundedSinceCapture(*start->MediaPlayer1));
-    QCOMPARE(sound.lines(), told);
+    }, "radetsky.mid");
 }
 
-// The lesson sets the second track, which is broken; the word list's music button plays it once it
-// is put right.
+// The lesson sets the second track, which is broken; the word list's music button plays it again.
 void tst_SoundPutRight::theSecondTrackPutRightSoundsAtTheWordListsMusicButton()
 {
     data_->addFile("Geluid/ballet.mid", fixtures::kNotMusic);
     data_->addFile("Data/Lijst.txt", "orkest|een groep muzikanten\r\n");
-    const LoggedLines sound("rozuvururi.sound");
     frmStart* start = showStart();
     QVERIFY(start);
     QTRY_COMPARE(start->MediaPlayer1->PlayState(), 2);
-
     pressAlt(start, 'h');
     QTRY_COMPARE(visibleScreens(), QStringList{"frmOrkest1"});
     waitUntilPrepared();
     QCOMPARE(start->MediaPlayer1->PlayState(), 0);
-    const QStringList told{cannotPlay(data_->programPath("\\Geluid\\ballet.mid"), "a text file under a .mid name")};
-    QCOMPARE(sound.lines(), told);
-
     pressAlt(Screen::find("frmOrkest1"), 'w');
     QTRY_COMPARE(visibleScreens(), QStringList{"frmLijst"});
     Screen* lijst = Screen::find("frmLijst");
-    const auto musicButton = [&] {
-        log_.clear();
+    readAgainUntilPutRight([&] {
+        const qsizetype before = log_.calls.size();
         pressAlt(lijst, 'm');
-        QTRY_COMPARE(log_.commands(), QStringList{"MediaPlayer1.Play"});
-        waitUntilPrepared();
-    };
-    for (int i = 0; i < 2; ++i) {
-        musicButton();
-        QCOMPARE(start->MediaPlayer1->PlayState(), 0);
-    }
-    QCOMPARE(sound.lines(), told);
-
-    data_->addMidi("Geluid/ballet.mid");
-    mixer().startCapture(std::size_t(mixer().sampleRate()) * 30);
-    musicButton();
-    QVERIFY(soundedSinceCapture(*start->MediaPlayer1));
-    QCOMPARE(sound.lines(), told);
+        QTRY_VERIFY(log_.calls.size() > before);
+    }, "ballet.mid");
 }
 
 // Every click sets the harp's file again: a failure is told once while it lasts, and again when
@@ -191,7 +190,6 @@ void tst_SoundPutRight::aSamplePutRightSoundsAtTheNextClick()
         {Entry::File, good, nullptr},
         {Entry::File, fixtures::kNotMusic, "a text file under a .wav name"},
     };
-    const LoggedLines sound("rozuvururi.sound");
     QStringList told;
     for (qsizetype i = 0; i < clicks.size(); ++i) {
         const Click& next = clicks[i];
@@ -206,7 +204,7 @@ void tst_SoundPutRight::aSamplePutRightSoundsAtTheNextClick()
         QVERIFY2(soundedSinceCapture(samplePlayer()) == sounds, where);
         if (next.told)
             told << cannotPlay(harpPath, next.told);
-        QVERIFY2(sound.lines() == told, where + ": " + sound.lines().join(" | ").toUtf8());
+        QVERIFY2(sound_->lines() == told, where + ": " + sound_->lines().join(" | ").toUtf8());
     }
 }
 
