@@ -786,7 +786,7 @@ void TestMediaPlayer::aFileThatFailedIsReadAgainAtTheNextPlay()
         waitUntilPrepared();
         const bool sounds = attempt.content == Content::Good;
         QVERIFY2(player.PlayState() == (sounds ? kPlaying : kStopped), where);
-        QVERIFY(waitForFramesMixed(outputRate() / 5));
+        QVERIFY(waitForFramesMixed(outputRate() / (sounds ? 5 : 20)));
         player.Stop();
         const std::vector<float> heard = mixer().takeCapture().stereo;
         // A period after the stop, which then is heard (were the next try's play to come first, the
@@ -844,7 +844,7 @@ void TestMediaPlayer::aSampleReplacedByAPipeWhileItPlaysPlaysOnAsItWas()
     const QString file = folder.filePath(QStringLiteral("sample.mp3"));
     // Longer than the stream renders ahead of the play: its second pass begins to be read only
     // after the pipe is there.
-    fixtures::writeMp3(file, fixtures::sine(3 * outputRate() / 2, 2, outputRate(), 440, 0.4f), 2, outputRate());
+    fixtures::writeMp3(file, fixtures::sine(outputRate(), 2, outputRate(), 440, 0.4f), 2, outputRate());
     const std::vector<float> once = decoded(file);
     QVERIFY(once.size() / 2 > sound::Stream::kRingFrames);
 
