@@ -442,16 +442,17 @@ def summary(values):
     return "%6.1f median %6.1f max (n=%d%s)" % (statistics.median(good), max(good), len(good), notes)
 
 
-def server_clock():
+def server_clock(name="bench_clock"):
     """(log time, monotonic time) of one moment: a module loaded and unloaded at a known time, so
-    that the times in the server's log (seconds since it started) can be set beside the recording's."""
+    that the times in the server's log (seconds since it started) can be set beside the recording's.
+    The sink's `name` is one the server's log holds no other of."""
     before = time.monotonic()
-    index = subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=bench_clock"],
+    index = subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=" + name],
                            capture_output=True, text=True).stdout.strip()
     after = time.monotonic()
     subprocess.run(["pactl", "unload-module", index], capture_output=True)
     for line in open(os.environ["PULSE_LOG"], errors="replace"):
-        if "sink_name=bench_clock" in line and "Loaded" in line:
+        if "sink_name=" + name in line and "Loaded" in line:
             return float(line[1:line.index("|")]), (before + after) / 2
     return None
 
@@ -915,5 +916,147 @@ def main():
     log("  (the program's stream is named ROZUVURURI; it runs dry on purpose each time its output rests,")
     log("   a second after its last sound)")
 
+
+# ---------------------------------------------------------------- holes at sample cuts
+
+CUT_CLICKS = int(os.environ.get("CUT_CLICKS", "68"))
+CUT_APART = 1.3  # seconds from one click on an instrument to the next, which cuts its sample
+HOLE_FRAMES = RATE // 1000  # a millisecond of silence at the sink
+
+
+def prepare_cut_work(data, work):
+    """The shipped sounds whole: every sample sounds for about ten seconds, with no silent frame
+    before its last tenth of a second, so that each click cuts one that sounds."""
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    for folder in ("Geluid", "Data"):
+        shutil.copytree(os.path.join(data, folder), os.path.join(work, folder))
+
+
+def busy_cores():
+    """A busy loop on every core the benchmark may use, at the program's own priority."""
+    return [subprocess.Popen([sys.executable, "-c", "while True: pass"]) for _ in os.sched_getaffinity(0)]
+
+
+def silent_runs(recorder, a, b):
+    """The runs of at least HOLE_FRAMES silent frames (both channels 0) from time a to time b, as
+    (time of the run's first frame, frames)."""
+    with recorder.lock:
+        first = recorder._frame_at(a)
+        last = min(len(recorder.samples) // 2, recorder._frame_at(b))
+        samples = recorder.samples[2 * first:2 * last]
+    found, length = [], 0
+    for k in range(len(samples) // 2 + 1):
+        if k < len(samples) // 2 and samples[2 * k] == 0 and samples[2 * k + 1] == 0:
+            length += 1
+            continue
+        if length >= HOLE_FRAMES:
+            found.append((first + k - length, length))
+        length = 0
+    with recorder.lock:
+        return [(recorder._time_of(frame), length) for frame, length in found]
+
+
+def click_instruments(probe, client, count):
+    """Clicks the seventeen instruments in turn, CUT_APART apart; the times of the clicks."""
+    instruments = [picture for picture in PICTURES if not picture[1].endswith(".mid")]
+    times, begin = [], time.monotonic()
+    for i in range(count):
+        time.sleep(max(0.0, begin + i * CUT_APART - time.monotonic()))
+        x, y = picture_point(client, instruments[i % len(instruments)][2], None)
+        times.append(probe.click(x, y))
+    time.sleep(CUT_APART)
+    return times
+
+
+def holes_at_cuts(recorder, times):
+    """For each click that cut a sample that sounded: the longest silent run from 0.1 s before it
+    to 0.3 s after it (0 when none), where the cut sample gives way to the new one (the recording's
+    times may be a few tens of milliseconds off the clicks'); and the runs found later inside the
+    new sample, up to 0.1 s before the next click."""
+    at_cuts, inside = [], []
+    for i, clicked in enumerate(times):
+        if i == 0 or not recorder.loud_between(clicked - 0.15, clicked - 0.1):
+            continue
+        until = times[i + 1] - 0.1 if i + 1 < len(times) else clicked + CUT_APART
+        runs = silent_runs(recorder, clicked - 0.1, until)
+        at_cuts.append(max([n for t, n in runs if t < clicked + 0.3], default=0))
+        inside += [n for t, n in runs if t >= clicked + 0.3]
+    return at_cuts, inside
+
+
+def server_underruns(clock, a, b):
+    """Underruns of the program's stream in the server's log between times a and b."""
+    if clock is None:
+        return None
+    count = 0
+    for line in open(os.environ["PULSE_LOG"], errors="replace"):
+        if "nderrun of 'ROZUVURURI'" in line:
+            when = clock[1] + float(line[1:line.index("|")]) - clock[0]
+            count += a <= when <= b
+    return count
+
+
+def cut_holes():
+    """The program on the orchestra screen with the shipped samples, an instrument clicked every
+    1.3 s, first on a machine at rest and then with every core busy: the holes of silence between
+    the sample a click cuts and the one it starts, as recorded at the sink."""
+    log("")
+    log("holes at sample cuts ...")
+    probe = Probe(os.environ["PROBE"])
+    work = os.environ["WORK"] + "-cuts"
+    prepare_cut_work(os.environ["DATA"], work)
+    recorder = Recorder()
+    clock = server_clock("cut_clock")
+    time.sleep(3)  # streams run slow in the server's first seconds
+    program = subprocess.Popen([os.environ["PROGRAM"]], cwd=work)
+    series, hogs = [], []
+    try:
+        probe.window(CAPTION, 20)
+        time.sleep(1)
+        probe.key("alt+v")
+        time.sleep(2)
+        probe.key_to_window("alt+h")
+        for _ in range(6):
+            time.sleep(0.4)
+            probe.key_to_window("alt+v")
+        time.sleep(1)
+        client = probe.window(CAPTION)
+        if client is None:
+            log("  the orchestra screen was not found")
+            return
+        for name, load in (("at rest", False), ("every core busy", True)):
+            hogs = busy_cores() if load else []
+            time.sleep(1 if load else 0)
+            begin = time.monotonic()
+            times = click_instruments(probe, client, CUT_CLICKS)
+            series.append((name, len(hogs), times, begin, time.monotonic()))
+            for hog in hogs:
+                hog.kill()
+                hog.wait()
+            hogs = []
+    finally:
+        for hog in hogs:
+            hog.kill()
+        program.terminate()
+        program.wait()
+        recorder.stop()
+        probe.ask("quit")
+
+    log("holes at sample cuts: a click on an instrument every %.1f s, each cutting the sample before it;"
+        % CUT_APART)
+    log("a hole is a run of %d or more silent frames at the sink (1 ms) from 0.1 s before the click to 0.3 s after"
+        % HOLE_FRAMES)
+    for name, cores, times, begin, end in series:
+        at_cuts, inside = holes_at_cuts(recorder, times)
+        holes = [n for n in at_cuts if n]
+        longest = "%.1f ms" % (max(holes) * 1000 / RATE) if holes else "-"
+        underruns = server_underruns(clock, begin, end)
+        log("  %-16s %3d of %d cuts with a hole (longest %s); holes inside samples: %d; server underruns: %s%s" % (
+            name, len(holes), len(at_cuts), longest, len(inside), "?" if underruns is None else underruns,
+            " (%d busy loops)" % cores if cores else ""))
+
+
 if __name__ == "__main__":
     main()
+    cut_holes()

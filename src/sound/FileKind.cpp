@@ -1,9 +1,9 @@
 #include "sound/FileKind.h"
 
 #include "core/DataPaths.h"
+#include "sound/PlainFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -50,10 +50,8 @@ std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
     const QString file = DataPaths::findFile(path);
     if (file.isEmpty()) {
         const QFileInfo there(QDir::fromNativeSeparators(path));
-        if (there.isDir())
-            error = QStringLiteral("it is a folder, not a file");
-        else if (there.exists())
-            error = QStringLiteral("it is not a plain file (a device or a pipe)");
+        if (there.exists())
+            error = notAPlainFile(there.isDir());
         else
             error = QStringLiteral("no such file");
         return std::nullopt;
@@ -66,12 +64,15 @@ std::optional<SoundFile> findSoundFile(const QString& path, QString& error)
     return SoundFile{file, kind};
 }
 
+std::optional<QByteArray> readHead(const QString& path, QString& error)
+{
+    return readPlainFile(path, kContentHeadBytes, error);
+}
+
 QByteArray headOf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kContentHeadBytes);
+    QString error;
+    return readHead(path, error).value_or(QByteArray());
 }
 
 QString describeContent(const QByteArray& head)

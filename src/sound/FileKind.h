@@ -25,9 +25,12 @@ SoundKind soundKindOf(const QString& path);
 // extension of no sound kind) returns nothing and says why in `error`.
 std::optional<SoundFile> findSoundFile(const QString& path, QString& error);
 
-// The first bytes of a file, as many as its content is told by (kContentHeadBytes); empty when
-// it cannot be read. The loader reads them once for each file it opens.
+// The first bytes of a file, as many as its content is told by (kContentHeadBytes). The loader
+// reads them once for each file it opens; nothing, and why in `error`, when the file cannot be
+// opened or is no plain file (see PlainFile).
 inline constexpr qsizetype kContentHeadBytes = 16;
+std::optional<QByteArray> readHead(const QString& path, QString& error);
+// The same, empty when there is none.
 QByteArray headOf(const QString& path);
 
 // What the first bytes of a file show it to be ("a MIDI file", "a WAV file", "a text file"),

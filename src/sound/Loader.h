@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/UnplayableFiles.h"
+
 #include <QString>
 
 #include <atomic>
@@ -40,6 +42,9 @@ public:
     // this loader, and whatever the job uses, must live on until then.
     bool finish(std::chrono::milliseconds patience);
 
+    // What the players that use this loader have told of the files they could not play.
+    UnplayableFiles& unplayable() { return unplayable_; }
+
 private:
     void run();
     std::deque<std::function<void()>> stopLocked();
@@ -52,6 +57,7 @@ private:
     bool quitting_ = false;
     bool ended_ = false;
     std::atomic<bool> stopping_ = false;
+    UnplayableFiles unplayable_;
     std::thread thread_;
 };
 

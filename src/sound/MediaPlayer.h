@@ -30,8 +30,10 @@ public:
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
     // The next Play plays this file (.mid, .mp3 or .wav) from its beginning; any sound of
-    // this instance ends now and the instance is stopped. The file is prepared (its first piece
-    // decoded, or its instruments read) on the engine's loader thread, so this returns at once.
+    // this instance ends now and the instance is stopped (a Play right after lets it sound on
+    // until the new file begins, so that a click that cuts one sound for the next leaves no
+    // silence between them). The file is prepared (its first piece decoded, or its instruments
+    // read) on the engine's loader thread, so this returns at once.
     virtual void setFileName(const QString& path);
 
     // How many times in a row, without a gap, one Play plays the file; 0 plays it until Stop.
@@ -43,7 +45,9 @@ public:
     virtual int PlayState() const;
 
     // Starts the file from its beginning and returns at once; a file still being prepared starts
-    // as soon as it is ready. A missing or broken file leaves the instance silent and stopped.
+    // as soon as it is ready. A missing or broken file leaves the instance silent and stopped,
+    // after one line in the log; the next Play reads it again, so that a file put right meanwhile
+    // sounds.
     virtual void Play();
 
     // Silences the instance at once, and cancels a play that waits for its file.

@@ -1,12 +1,15 @@
 #include "sound/PcmReaders.h"
 
-#include <QFile>
+#include "sound/PlainFile.h"
 
 #include <mpg123.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <utility>
 
 namespace sound {
 namespace {
@@ -33,8 +36,8 @@ public:
         for (size_t i = 0; i < rateCount; ++i)
             mpg123_format(mp3, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
 
-        reader->path_ = QFile::encodeName(path);
-        if (!reader->start(error))
+        reader->file_ = PlainFile::open(path, error);
+        if (!reader->file_.isOpen() || !reader->start(error))
             return nullptr;
         return reader;
     }
@@ -68,8 +71,9 @@ public:
         return 0;
     }
 
-    // Opened anew rather than sought: a seek keeps some of the decoder's state from before, and
-    // the first frames would differ a little from the first pass.
+    // Opened anew from the file's first byte rather than sought: a seek keeps some of the
+    // decoder's state from before, and the first frames would differ a little from the first
+    // pass. It is the file that was opened first, whatever has been put under its name since.
     bool rewind() override
     {
         const int rate = rate_;
@@ -84,7 +88,11 @@ private:
 
     bool start(QString& error)
     {
-        if (mpg123_open(mp3_, path_.constData()) != MPG123_OK) {
+        if (::lseek(file_.descriptor(), 0, SEEK_SET) != 0) {
+            error = qt_error_string(errno);
+            return false;
+        }
+        if (mpg123_open_fd(mp3_, file_.descriptor()) != MPG123_OK) {
             error = QString::fromUtf8(mpg123_strerror(mp3_));
             return false;
         }
@@ -101,20 +109,23 @@ private:
     }
 
     mpg123_handle* mp3_;
-    QByteArray path_;
+    PlainFile file_; // mpg123 reads it and leaves it open
 };
 
 class WavReader final : public PcmReader {
 public:
     static std::unique_ptr<PcmReader> open(const QString& path, QString& error)
     {
+        PlainFile plain = PlainFile::open(path, error);
+        if (!plain.isOpen())
+            return nullptr;
         SF_INFO info{};
-        SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        SNDFILE* file = sf_open_fd(plain.descriptor(), SFM_READ, &info, SF_FALSE);
         if (!file) {
             error = QString::fromUtf8(sf_strerror(nullptr));
             return nullptr;
         }
-        std::unique_ptr<WavReader> reader(new WavReader(file));
+        std::unique_ptr<WavReader> reader(new WavReader(file, std::move(plain)));
         if (info.channels < 1 || info.samplerate < 1) {
             error = QStringLiteral("no audio format");
             return nullptr;
@@ -141,8 +152,9 @@ public:
     bool rewind() override { return sf_seek(file_, 0, SEEK_SET) == 0; }
 
 private:
-    explicit WavReader(SNDFILE* file) : file_(file) {}
+    WavReader(SNDFILE* file, PlainFile plain) : plain_(std::move(plain)), file_(file) {}
 
+    PlainFile plain_; // libsndfile reads it and leaves it open
     SNDFILE* file_;
 };
 

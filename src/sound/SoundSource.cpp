@@ -1,9 +1,9 @@
 #include "sound/SoundSource.h"
 
 #include "sound/MidiSource.h"
+#include "sound/PlainFile.h"
 #include "sound/SampleSource.h"
 
-#include <QFile>
 
 namespace sound {
 namespace {
@@ -38,13 +38,11 @@ std::unique_ptr<SoundSource> openMidiFile(const SoundFile& found, int sampleRate
 
 std::optional<MidiSequence> readMidiFile(const SoundFile& found, int sampleRate, QString& error)
 {
-    QFile file(found.path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
-        return std::nullopt;
-    }
     // Read whole, so that its first bytes need no reading of their own.
-    const QByteArray bytes = file.read(kMaxMidiFileBytes + 1);
+    const std::optional<QByteArray> read = readPlainFile(found.path, kMaxMidiFileBytes + 1, error);
+    if (!read)
+        return std::nullopt;
+    const QByteArray& bytes = *read;
     if (bytes.size() > kMaxMidiFileBytes) {
         error = QStringLiteral("it is larger than the %1 MB a MIDI file may be").arg(kMaxMidiFileBytes >> 20);
         return std::nullopt;
@@ -62,7 +60,10 @@ std::unique_ptr<SoundSource> openSoundFile(const SoundFile& file, int sampleRate
 {
     if (file.kind == SoundKind::Midi)
         return openMidiFile(file, sampleRate, synth, error, cancelled);
-    return SampleSource::open(file, headOf(file.path), sampleRate, error);
+    const std::optional<QByteArray> head = readHead(file.path, error);
+    if (!head)
+        return nullptr;
+    return SampleSource::open(file, *head, sampleRate, error);
 }
 
 } // namespace sound

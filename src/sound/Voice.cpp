@@ -21,11 +21,6 @@ int playCountOf(int count)
     return count < 0 ? 1 : count;
 }
 
-void warnUnplayable(const QString& path, const QString& error)
-{
-    qCWarning(lcSound).noquote().nospace() << "cannot play \"" << path << "\": " << error;
-}
-
 } // namespace
 
 // What a voice shares with the jobs that prepare its files.
@@ -56,14 +51,21 @@ Voice::Voice(Mixer& mixer, Loader& loader, int playCount, int volume)
 Voice::~Voice()
 {
     std::shared_ptr<Stream> stream;
+    std::shared_ptr<Stream> cut;
     {
         const auto lock = mixer_.lock();
         preparation_->voice = nullptr;
         preparation_->latestLoad.fetch_add(1, std::memory_order_relaxed);
+        // Silent from here: the audio thread may mix the voice once more before it leaves the mixer.
+        active_ = false;
+        startWhenPrepared_ = false;
+        cut_.over = true;
         stream = std::move(stream_);
+        cut = std::move(cut_.stream);
     }
     mixer_.remove(this);
     retireLater(std::move(stream));
+    retireLater(std::move(cut));
 }
 
 // The stream is rendered no further, and its source is freed on the loader thread, which made it:
@@ -84,15 +86,17 @@ void Voice::retireOn(Loader& loader, std::shared_ptr<Stream> stream)
 void Voice::load(const QString& path)
 {
     file_ = path;
-    reopenAtPlay_ = false;
     QString error;
     const std::optional<SoundFile> file = findSoundFile(path, error);
     std::shared_ptr<Stream> previous;
+    std::shared_ptr<Stream> earlierCut; // over, and let go of after the lock
     std::vector<std::shared_ptr<Stream>> resting;
     std::vector<std::shared_ptr<KeptInstruments::Kept>> keptForOthers;
     std::uint64_t load = 0;
     {
         const auto lock = mixer_.lock();
+        if (cut_.over)
+            earlierCut = letGoOfCutLocked();
         stopLocked();
         previous = std::move(stream_);
         preparing_ = file.has_value();
@@ -111,8 +115,9 @@ void Voice::load(const QString& path)
         retireLater(std::move(stream));
     for (std::shared_ptr<KeptInstruments::Kept>& kept : keptForOthers)
         KeptInstruments::letGoOnLoader(loader_, std::move(kept));
+    retireLater(std::move(earlierCut));
     if (!file) {
-        warnUnplayable(path, error);
+        loader_.unplayable().tell(path, error);
         retireLater(std::move(previous));
         return;
     }
@@ -144,19 +149,20 @@ void Voice::prepare(Preparation& preparation, std::uint64_t load, const QString&
     preparing.start();
     QString error;
     std::shared_ptr<Stream> stream = open(preparation, file, sampleRate, cancelled, error);
-    if (stream)
+    if (stream) {
         qCDebug(lcSound, "%s ready to play after %.1f ms", qUtf8Printable(path), preparing.nsecsElapsed() / 1e6);
-    if (!stream) {
+        preparation.loader.unplayable().forget(path);
+    } else {
         if (cancelled())
             return;
         // Before the hand-over, so that the line is written by the time the player reads stopped.
-        warnUnplayable(path, error);
+        preparation.loader.unplayable().tell(path, error);
     }
     std::shared_ptr<Stream> unused; // freed after the lock, on this thread
     {
         const auto lock = preparation.mixer.lock();
         if (preparation.voice && !superseded())
-            preparation.voice->takePrepared(stream);
+            unused = preparation.voice->takePrepared(stream);
         else
             unused = std::move(stream);
     }
@@ -189,17 +195,19 @@ std::shared_ptr<Stream> Voice::open(Preparation& preparation, const SoundFile& f
     return nullptr;
 }
 
-void Voice::takePrepared(std::shared_ptr<Stream> stream)
+// Under the mixer's lock, on the loader thread. Returns the stream of the cut that the new take
+// ends, for the loader to let go of after the lock.
+std::shared_ptr<Stream> Voice::takePrepared(std::shared_ptr<Stream> stream)
 {
     preparing_ = false;
     stream_ = std::move(stream); // replaces nothing: load() took the previous sound away
     if (!startWhenPrepared_)
-        return;
+        return nullptr;
     startWhenPrepared_ = false;
     if (stream_)
-        startLocked();
-    else
-        stopLocked();
+        return startLocked();
+    stopLocked();
+    return nullptr;
 }
 
 void Voice::setPlayCount(int count)
@@ -207,29 +215,49 @@ void Voice::setPlayCount(int count)
     playCount_ = playCountOf(count);
 }
 
+bool Voice::withoutItsSound()
+{
+    const auto lock = mixer_.lock();
+    return !file_.isEmpty() && !stream_ && !preparing_;
+}
+
 void Voice::play()
 {
-    if (reopenAtPlay_)
+    if (withoutItsSound())
         load(QString(file_));
+    std::shared_ptr<Stream> cut; // ended by this play, let go of after the lock
     {
         const auto lock = mixer_.lock();
         if (!stream_ && !preparing_)
             return;
         playing_.store(true, std::memory_order_release);
         if (stream_)
-            startLocked();
+            cut = startLocked();
         else
             startWhenPrepared_ = true;
     }
+    retireLater(std::move(cut));
     mixer_.feeder().wake();
     mixer_.wake();
 }
 
-void Voice::startLocked()
+// Returns the stream of the cut that this take ends (the new take follows it in the very next
+// period), for the caller to retire after the lock.
+std::shared_ptr<Stream> Voice::startLocked()
 {
     take_ = stream_->start(playCount_);
     active_ = true;
     heard_ = false;
+    cut_.over = true;
+    return letGoOfCutLocked();
+}
+
+// Under the mixer's lock, once the cut is over: its stream, for the caller to retire after the
+// lock; nothing when it is the voice's own stream still (a stop, and a play of the same sound).
+std::shared_ptr<Stream> Voice::letGoOfCutLocked()
+{
+    std::shared_ptr<Stream> stream = std::move(cut_.stream);
+    return stream == stream_ ? nullptr : stream;
 }
 
 void Voice::stop()
@@ -240,13 +268,13 @@ void Voice::stop()
         stopLocked();
         const bool instrumentsKept = std::any_of(mixer_.kept_.begin(), mixer_.kept_.end(),
                                                  [](const KeptInstruments* kept) { return !kept->keptFile().isEmpty(); });
-        if (stream_ && stream_->holdsInstruments() && (playCount_ != 0 || instrumentsKept)) {
-            released = std::move(stream_);
-            reopenAtPlay_ = true;
-        }
+        if (stream_ && stream_->holdsInstruments() && (playCount_ != 0 || instrumentsKept))
+            released = std::move(stream_); // play() opens the file again
     }
+    // The feeder is not woken: it looks again within its interval at a take that sounded, and
+    // it has nothing to render before the cut is over. Woken here, it could take this thread's
+    // processor between a click's stop and its play, and the next period find the cut silenced.
     retireLater(std::move(released));
-    mixer_.feeder().wake();
 }
 
 // Under the mixer's lock: the pieces that other voices keep, stopped, for a play that may come
@@ -258,16 +286,22 @@ std::vector<std::shared_ptr<Stream>> Voice::takeRestingPiecesLocked(Mixer& mixer
     for (Voice* other : mixer.voices_) {
         if (other == except || other->busy() || !other->stream_ || !other->stream_->holdsInstruments())
             continue;
-        taken.push_back(std::move(other->stream_));
-        other->reopenAtPlay_ = true;
+        taken.push_back(std::move(other->stream_)); // its play() opens the file again
     }
     return taken;
 }
 
+// A take that sounds becomes the cut, which the audio thread silences in its next period unless
+// a play waits for its file by then; its stream rests only once the cut is over, as the beginning
+// of the next take would take the place of what is left of it.
 void Voice::stopLocked()
 {
-    if (stream_)
+    if (active_) {
+        // The cut before it ended when this take started, and was let go of then.
+        cut_ = {stream_, take_, static_cast<int>(std::int64_t{kCutSoundsOnForMs} * mixer_.sampleRate() / 1000), false};
+    } else if (stream_ && (cut_.over || cut_.stream != stream_)) {
         stream_->rest();
+    }
     active_ = false;
     startWhenPrepared_ = false;
     playing_.store(false, std::memory_order_release);
@@ -285,8 +319,27 @@ Voice::Progress Voice::progress() const
     return progress;
 }
 
+// Audio thread: the cut sounds on while a play waits for its file, for as long as it may and has
+// frames; else it is over, and silent from here.
+void Voice::mixCut(float* stereo, int frames, float* scratch)
+{
+    if (startWhenPrepared_ && cut_.framesLeft > 0) {
+        const Stream::Read got = cut_.stream->read(cut_.take, scratch, std::min(frames, cut_.framesLeft));
+        for (int i = 0; i < 2 * got.frames; ++i)
+            stereo[i] += gain_ * scratch[i];
+        cut_.framesLeft -= frames;
+        if (!got.ended && got.frames > 0)
+            return;
+    }
+    cut_.over = true;
+    if (cut_.stream == stream_ && !active_)
+        stream_->rest();
+}
+
 void Voice::mixInto(float* stereo, int frames, float* scratch)
 {
+    if (!cut_.over)
+        mixCut(stereo, frames, scratch);
     if (!active_)
         return;
     const Stream::Read got = stream_->read(take_, scratch, frames);

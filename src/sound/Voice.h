@@ -37,12 +37,21 @@ public:
     // Stops and drops the sound, then has `path` prepared for the next play(); a file still being
     // prepared for an earlier load() is never played, and its preparation stops at its next piece
     // of work. A file that cannot be played (or whose preparation fails in any way, running out of
-    // memory included) leaves the voice without a sound, after one line in the log.
+    // memory included) leaves the voice without a sound, after a line in the log (the loader's
+    // UnplayableFiles: one for each failure, however often it is tried).
     void load(const QString& path);
     // 0: until stop(); a negative count counts as 1.
     void setPlayCount(int count);
-    // Plays the sound from its beginning, playCount times in a row without a gap. While the file is still being
-    // prepared, the play waits for it and starts in the first period after; without a sound, nothing.
+    // Plays the sound from its beginning, playCount times in a row without a gap. While the file is
+    // still being prepared, the play waits for it and starts in the first period after. A voice
+    // without the sound of its file (it could not be played, or was let go of, see stop()) has the
+    // file prepared again first, so that a file put right since then sounds now; without a file,
+    // nothing.
+    //
+    // A play that waits for its file right after a stop (a click that cuts one sample for the
+    // next: stop, load, play) lets the sound that was stopped go on until the new one starts, at
+    // most kCutSoundsOnForMs, so that no silence lies between the two however long the loader takes
+    // to be scheduled. A stop that no such play follows before the next period silences it there.
     void play();
     // A MIDI piece played a number of times lets go of its instruments when it is stopped (it was
     // cut short, or played out), and the next play() opens it again; one that plays until stop (the
@@ -53,6 +62,9 @@ public:
     // From play() until the last pass has ended, stop() or load() was called, or the file the play
     // waited for turned out unplayable.
     bool isPlaying() const { return playing_.load(std::memory_order_acquire); }
+
+    // How long, at most, a stopped sound goes on while the play after it waits for its file.
+    static constexpr int kCutSoundsOnForMs = 50;
 
     // Audio thread, called by the mixer: adds the voice's next `frames` frames to `stereo`.
     void mixInto(float* stereo, int frames, float* scratch);
@@ -81,11 +93,14 @@ private:
                         int sampleRate, std::shared_ptr<Stream> previous);
     static std::shared_ptr<Stream> open(Preparation& preparation, const SoundFile& file, int sampleRate,
                                         const Cancelled& cancelled, QString& error);
-    void takePrepared(std::shared_ptr<Stream> stream);
+    [[nodiscard]] std::shared_ptr<Stream> takePrepared(std::shared_ptr<Stream> stream);
     void retireLater(std::shared_ptr<Stream> stream);
     static void retireOn(Loader& loader, std::shared_ptr<Stream> stream);
-    void startLocked();
+    bool withoutItsSound();
+    [[nodiscard]] std::shared_ptr<Stream> startLocked();
+    [[nodiscard]] std::shared_ptr<Stream> letGoOfCutLocked();
     void stopLocked();
+    void mixCut(float* stereo, int frames, float* scratch);
     static std::vector<std::shared_ptr<Stream>> takeRestingPiecesLocked(Mixer& mixer, const Voice* except);
 
     Mixer& mixer_;
@@ -93,7 +108,6 @@ private:
     const float gain_;
     int playCount_;
     QString file_;   // of the last load()
-    bool reopenAtPlay_ = false; // its sound was let go of at stop(): play() loads file_ again
     // Shared with the jobs on the loader thread, which may outlive the voice.
     const std::shared_ptr<Preparation> preparation_;
 
@@ -104,6 +118,15 @@ private:
     bool active_ = false;            // the audio thread plays take_ of the stream
     std::uint64_t take_ = 0;
     bool heard_ = false;             // take_ has given frames
+    // The take that the last stop cut off, sounding on while a play waits for its file. Its
+    // stream is let go of by the other threads, never by the audio thread (it frees memory).
+    struct Cut {
+        std::shared_ptr<Stream> stream;
+        std::uint64_t take = 0;
+        int framesLeft = 0; // of the time it may sound on
+        bool over = true;   // the audio thread reads it no more
+    };
+    Cut cut_;
     std::atomic<bool> playing_ = false;
     std::atomic<std::uint64_t> underruns_ = 0;
 };

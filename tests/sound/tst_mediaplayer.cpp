@@ -1,8 +1,14 @@
+#include "HeldLoader.h"
+#include "LoggedLines.h"
 #include "SoundFixtures.h"
 #include "sound/AudioEngine.h"
 #include "sound/whole/WholeFile.h"
 #include "sound/MediaPlayer.h"
+#include "sound/Stream.h"
+#include "sound/Voice.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +96,20 @@ QString differenceFromTheBeginning(const std::vector<float>& capture, const std:
     return differenceFromRepeats(capture, start, beginning, 1, 1.0f);
 }
 
+// Where the first sounding frames of `once` begin in the capture, the frames before them
+// included; the capture's size when they are not there.
+std::size_t whereItBegins(const std::vector<float>& capture, const std::vector<float>& once)
+{
+    const std::size_t lead = firstSounding(once);
+    const std::size_t frames = std::min<std::size_t>(64, once.size() / 2 - lead);
+    const auto first = once.begin() + 2 * std::ptrdiff_t(lead);
+    for (std::size_t at = 0; at + frames <= capture.size() / 2; ++at) {
+        if (std::equal(first, first + 2 * std::ptrdiff_t(frames), capture.begin() + 2 * std::ptrdiff_t(at)))
+            return at >= lead ? at : capture.size() / 2;
+    }
+    return capture.size() / 2;
+}
+
 // Waits until `frames` more frames have been mixed: the output's own time, however long this
 // thread takes to see it.
 bool waitForFramesMixed(std::uint64_t frames)
@@ -115,6 +135,29 @@ private:
 
 enum class Ending { Stop, NewFileName, Destroyed };
 enum class Order { SetBoth, PlayEach };
+
+// What stands under a sound file's name when a player tries it.
+enum class Content { Good, Broken, Missing, Pipe, Folder };
+
+void put(Content content, const QString& path, const QString& good)
+{
+    using fixtures::Entry;
+    switch (content) {
+    case Content::Good: fixtures::putEntry(path, Entry::File, fixtures::bytesOf(good)); break;
+    case Content::Broken: fixtures::putEntry(path, Entry::File, fixtures::kNotMusic); break;
+    case Content::Missing: fixtures::putEntry(path, Entry::Nothing); break;
+    case Content::Pipe: fixtures::putEntry(path, Entry::Pipe); break;
+    case Content::Folder: fixtures::putEntry(path, Entry::Folder); break;
+    }
+}
+
+// One try: the content, whether the file name is set again before the Play, and the reason the
+// log gives at this try, or nothing when it says nothing.
+struct Try {
+    Content content;
+    bool newName;
+    QString told;
+};
 
 using namespace std::chrono_literals;
 
@@ -150,6 +193,13 @@ private slots:
     void destroyingAPlayerWhileItsFileIsPreparedIsSafe_data();
     void destroyingAPlayerWhileItsFileIsPreparedIsSafe();
     void aNewerFileStopsTheLongPreparationOfTheOldOne();
+
+    // A file that could not be played is tried again at the next play.
+    void aFileThatFailedIsReadAgainAtTheNextPlay_data();
+    void aFileThatFailedIsReadAgainAtTheNextPlay();
+    void aPipeInAFilesPlaceIsRefusedWhereTheLoaderOpensIt_data();
+    void aPipeInAFilesPlaceIsRefusedWhereTheLoaderOpensIt();
+    void aSampleReplacedByAPipeWhileItPlaysPlaysOnAsItWas();
 
 private:
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
@@ -229,7 +279,10 @@ void TestMediaPlayer::playsTheFilePlayCountTimesInARow()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const std::size_t end = start + passes * once.size() / 2;
     QVERIFY2(silentFrom(capture.stereo, end), "nothing after the last pass");
-    QVERIFY2(stoppedBy - capture.firstFrame >= end, "the player was playing until its last pass ended");
+    // It reads stopped while the period that holds the last pass's end is mixed, before that
+    // period is counted: the count may lag by that one period.
+    QVERIFY2(stoppedBy + sound::AudioEngine::instance().periodFrames() - capture.firstFrame >= end,
+             "the player was playing until its last pass ended");
 }
 
 void TestMediaPlayer::playCountZeroPlaysOnUntilStop_data()
@@ -594,8 +647,8 @@ void TestMediaPlayer::onlyTheLatestFileSounds()
     mixer().startCapture(30 * outputRate());
     player.setFileName(latest);
     // The first file may sound until the new name is set (on a busy machine the output can mix a
-    // period of it after the capture started); from the first frame mixed after that, only the
-    // latest may be heard.
+    // period of it after the capture started), and on while the play waits for the latest, as
+    // long as a cut may sound on; from the latest's first frame, only the latest is heard.
     const std::uint64_t afterNewName = mixer().framesMixed();
     player.Play();
     waitUntilPrepared();
@@ -606,7 +659,12 @@ void TestMediaPlayer::onlyTheLatestFileSounds()
     const std::vector<float> heard(capture.stereo.begin() + 2 * std::ptrdiff_t(afterNewName - capture.firstFrame),
                                    capture.stereo.end());
 
-    const QString difference = differenceFromTheBeginning(heard, once, outputRate());
+    const std::size_t latestFrom = whereItBegins(heard, once);
+    QVERIFY2(latestFrom < heard.size() / 2, "the latest file's beginning was heard");
+    const std::size_t cutSoundsOn = std::size_t{sound::Voice::kCutSoundsOnForMs} * outputRate() / 1000;
+    QVERIFY2(firstSounding(heard, cutSoundsOn) >= latestFrom, "nothing else after the longest a cut sounds on");
+    const std::vector<float> beginning(once.begin(), once.begin() + 2 * (outputRate() / 5));
+    const QString difference = differenceFromRepeats(heard, latestFrom - firstSounding(once), beginning, 1, 1.0f);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -675,6 +733,134 @@ void TestMediaPlayer::aNewerFileStopsTheLongPreparationOfTheOldOne()
     // What sounded is the sample alone.
     const std::vector<float> heard = mixer().takeCapture().stereo;
     const QString difference = differenceFromTheBeginning(heard, decoded(path("short.mp3")), outputRate());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestMediaPlayer::aFileThatFailedIsReadAgainAtTheNextPlay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("good");
+    QTest::addColumn<QList<Try>>("tries");
+    const auto text = [](const char* kind) { return QStringLiteral("a text file under a .%1 name").arg(QLatin1String(kind)); };
+    const QString pipe = QRegularExpression::escape(QStringLiteral("it is not a plain file (a device or a pipe)"));
+    const QString folder = QStringLiteral("it is a folder, not a file");
+
+    // Told once while it stays broken, however often it is played; told again once it failed
+    // anew after it had played.
+    QTest::newRow("a piece broken, put right, broken again") << "piece.mid" << path("short.mid") << QList<Try>{
+        {Content::Broken, true, text("mid")}, {Content::Broken, false, {}}, {Content::Broken, false, {}},
+        {Content::Good, false, {}}, {Content::Broken, true, text("mid")}, {Content::Broken, false, {}}};
+    QTest::newRow("a sample missing, then there") << "harp.wav" << path("short.wav") << QList<Try>{
+        {Content::Missing, true, "no such file"}, {Content::Missing, false, {}}, {Content::Good, false, {}}};
+    // A failure for another reason is told too.
+    QTest::newRow("a sample broken, then a pipe, then a folder, then right") << "tuba.mp3" << path("short.mp3") << QList<Try>{
+        {Content::Broken, true, text("mp3")}, {Content::Pipe, false, pipe}, {Content::Pipe, false, {}},
+        {Content::Folder, false, folder}, {Content::Good, false, {}}};
+    QTest::newRow("a piece that plays, then a pipe at its next name") << "piece.mid" << path("short.mid") << QList<Try>{
+        {Content::Good, true, {}}, {Content::Pipe, true, pipe}, {Content::Good, false, {}}};
+    QTest::newRow("a sample that plays, then a folder at its next name") << "cello.wav" << path("short.wav") << QList<Try>{
+        {Content::Good, true, {}}, {Content::Folder, true, folder}, {Content::Folder, false, {}}, {Content::Good, true, {}}};
+}
+
+// Each try is played, and sounds only when the file is good; the log holds one line for each
+// failure, not for each try.
+void TestMediaPlayer::aFileThatFailedIsReadAgainAtTheNextPlay()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, good);
+    QFETCH(QList<Try>, tries);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(name);
+    const OutputKeptRunning running(path("silence.wav"));
+    const LoggedLines log("rozuvururi.sound");
+    MediaPlayer player;
+    QStringList told;
+    for (qsizetype i = 0; i < tries.size(); ++i) {
+        const Try& attempt = tries[i];
+        const QByteArray where = "try " + QByteArray::number(i + 1);
+        put(attempt.content, file, good);
+        if (attempt.newName)
+            player.setFileName(file);
+        mixer().startCapture(outputRate());
+        player.Play();
+        waitUntilPrepared();
+        const bool sounds = attempt.content == Content::Good;
+        QVERIFY2(player.PlayState() == (sounds ? kPlaying : kStopped), where);
+        QVERIFY(waitForFramesMixed(outputRate() / (sounds ? 5 : 20)));
+        player.Stop();
+        const std::vector<float> heard = mixer().takeCapture().stereo;
+        // A period after the stop, which then is heard (were the next try's play to come first, the
+        // sound stopped would sound on until the file of that play is ready).
+        QVERIFY(waitForFramesMixed(1));
+        QVERIFY2(heard.size() > 0, where);
+        QVERIFY2((fixtures::peak(heard.data(), heard.size()) > 0.01f) == sounds, where);
+
+        if (!attempt.told.isEmpty())
+            told << "^cannot play \"" + QRegularExpression::escape(file) + "\": " + attempt.told + "$";
+        const QStringList lines = log.lines();
+        QVERIFY2(lines.size() == told.size(), where + ": " + lines.join(" | ").toUtf8());
+        for (qsizetype line = 0; line < told.size(); ++line)
+            QVERIFY2(QRegularExpression(told[line]).match(lines[line]).hasMatch(), qPrintable(lines[line]));
+    }
+}
+
+void TestMediaPlayer::aPipeInAFilesPlaceIsRefusedWhereTheLoaderOpensIt_data()
+{
+    QTest::addColumn<QString>("good");
+    QTest::newRow("MIDI") << path("short.mid");
+    QTest::newRow("MP3") << path("short.mp3");
+    QTest::newRow("WAV") << path("short.wav");
+}
+
+// The name is looked at when it is set, and the file read on the loader thread after it: a pipe
+// put in its place in between is refused there without waiting for a writer, and the loader
+// goes on.
+void TestMediaPlayer::aPipeInAFilesPlaceIsRefusedWhereTheLoaderOpensIt()
+{
+    QFETCH(QString, good);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QLatin1String("sound.") + QFileInfo(good).suffix());
+    QVERIFY(QFile::copy(good, file));
+    const LoggedLines log("rozuvururi.sound");
+    MediaPlayer player;
+    {
+        const HeldLoader held(sound::AudioEngine::instance().loader());
+        player.setFileName(file);
+        player.Play();
+        fixtures::putEntry(file, fixtures::Entry::Pipe);
+    }
+    // However long the loader takes; a loader stuck at the pipe would be let go below.
+    QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), kStopped, 60000);
+    QVERIFY2(!fixtures::letGoOfReaders(file), "the loader waited at the pipe");
+    QCOMPARE(log.lines(), QStringList{"cannot play \"" + file + "\": it is not a plain file (a device or a pipe)"});
+}
+
+// An MP3 is read from its beginning again for its second pass: from the file it was opened as,
+// not from a pipe put under its name meanwhile (which would keep the feeder thread, and every
+// sound, waiting).
+void TestMediaPlayer::aSampleReplacedByAPipeWhileItPlaysPlaysOnAsItWas()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("sample.mp3"));
+    // Longer than the stream renders ahead of the play: its second pass begins to be read only
+    // after the pipe is there.
+    fixtures::writeMp3(file, fixtures::sine(outputRate(), 2, outputRate(), 440, 0.4f), 2, outputRate());
+    const std::vector<float> once = decoded(file);
+    QVERIFY(once.size() / 2 > sound::Stream::kRingFrames);
+
+    MediaPlayer player;
+    player.setPlayCount(2);
+    player.setFileName(file);
+    waitUntilPrepared();
+    fixtures::putEntry(file, fixtures::Entry::Pipe);
+    mixer().startCapture(5 * outputRate());
+    player.Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player.PlayState(), kStopped, 60000);
+    const bool waited = fixtures::letGoOfReaders(file);
+    const sound::Mixer::Capture capture = mixer().takeCapture();
+    QVERIFY2(!waited, "the feeder waited at the pipe");
+    const std::size_t start = firstSounding(capture.stereo) - firstSounding(once);
+    const QString difference = differenceFromRepeats(capture.stereo, start, once, 2, 1.0f);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -1,9 +1,11 @@
+#include "HeldLoader.h"
 #include "SoundFixtures.h"
 #include "sound/Limiter.h"
 #include "sound/Loader.h"
 #include "sound/Mixer.h"
 #include "sound/Voice.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,9 +29,21 @@ std::vector<float> mixed(sound::Mixer& mixer, double seconds)
     return stereo;
 }
 
+// A sound whose every frame is told by its value: `start`, then a step of `step` a frame.
+std::vector<float> ramp(int frames, float start, float step)
+{
+    std::vector<float> stereo(2 * static_cast<std::size_t>(frames));
+    for (std::size_t i = 0; i < stereo.size() / 2; ++i)
+        stereo[2 * i] = stereo[2 * i + 1] = start + step * static_cast<float>(i);
+    return stereo;
+}
+
+enum class NextFile { Ready, ReadyLate, Broken, None };
+
 } // namespace
 
-// The mix never passes full scale, and sound under the limiter's ceiling passes unchanged.
+// The mix never passes full scale, and sound under the limiter's ceiling passes unchanged. A
+// sound that a click cuts for the next one leaves no silence between them.
 class TestMixer : public QObject {
     Q_OBJECT
 
@@ -109,7 +123,83 @@ private slots:
         QCOMPARE(limiter.gain(), 1.0f);
     }
 
+    // A click's stop, load and play come between two periods. However long the loader takes to
+    // start on the new file (it waits here until the test lets it go), the stopped sound goes on
+    // until the new one's first frame, up to the time a cut may sound on; a stop that no play
+    // follows, or a file that cannot be played, silences it.
+    void aCutAndAStartInOnePeriodLeaveNoSilenceBetweenThem_data()
+    {
+        QTest::addColumn<NextFile>("next");
+        QTest::addColumn<int>("heldPeriods"); // mixed while the loader is held
+        const int longest = Voice::kCutSoundsOnForMs * kRate / 1000 / kCutPeriod;
+        QTest::newRow("the next file ready three periods later") << NextFile::Ready << 3;
+        QTest::newRow("ready only after the longest a cut sounds on") << NextFile::ReadyLate << longest + 4;
+        QTest::newRow("the next file cannot be played") << NextFile::Broken << 3;
+        QTest::newRow("a stop that no play follows") << NextFile::None << 3;
+    }
+    void aCutAndAStartInOnePeriodLeaveNoSilenceBetweenThem()
+    {
+        QFETCH(NextFile, next);
+        QFETCH(int, heldPeriods);
+        const std::vector<float> first = ramp(2 * kRate, 0.1f, 1e-6f);
+        const std::vector<float> second = ramp(kRate / 2, -0.1f, -1e-6f);
+        const QString firstPath = dir_.filePath(QStringLiteral("first.wav"));
+        const QString secondPath = dir_.filePath(QStringLiteral("second.wav"));
+        const QString brokenPath = dir_.filePath(QStringLiteral("broken.wav"));
+        fixtures::writeFloatWav(firstPath, first, 2, kRate);
+        fixtures::writeFloatWav(secondPath, second, 2, kRate);
+        fixtures::writeBytes(brokenPath, "not a sound");
+        sound::Mixer mixer(kRate);
+        sound::Loader loader;
+        sound::Voice voice(mixer, loader, 1, 0);
+        voice.load(firstPath);
+        loader.waitUntilIdle();
+        voice.play();
+
+        std::vector<float> heard;
+        const auto mixPeriods = [&](int periods) {
+            for (int i = 0; i < periods; ++i) {
+                mixer.feeder().fillNow();
+                heard.resize(heard.size() + 2 * kCutPeriod);
+                mixer.mix(heard.data() + heard.size() - 2 * kCutPeriod, kCutPeriod);
+            }
+        };
+        const int before = 10;
+        mixPeriods(before);
+        HeldLoader held(loader);
+        voice.stop();
+        if (next != NextFile::None) {
+            voice.setPlayCount(1);
+            if (next == NextFile::Broken)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot play \"" + QRegularExpression::escape(brokenPath)));
+            voice.load(next == NextFile::Broken ? brokenPath : secondPath);
+            voice.play();
+        }
+        mixPeriods(heldPeriods);
+        held.letGo();
+        loader.waitUntilIdle();
+        mixPeriods(10);
+
+        // What should have sounded: the first sound up to the cut, and on while it may; then the
+        // second from its beginning, or silence.
+        const std::size_t cut = before * kCutPeriod;
+        const std::size_t carried = next == NextFile::None ? 0 : std::min<std::size_t>(heldPeriods * kCutPeriod, Voice::kCutSoundsOnForMs * kRate / 1000);
+        const std::size_t secondFrom = cut + heldPeriods * kCutPeriod;
+        const bool secondSounds = next == NextFile::Ready || next == NextFile::ReadyLate;
+        for (std::size_t frame = 0; frame < heard.size() / 2; ++frame) {
+            float expected = 0;
+            if (frame < cut + carried)
+                expected = first[2 * frame];
+            else if (secondSounds && frame >= secondFrom)
+                expected = second[2 * (frame - secondFrom)];
+            if (heard[2 * frame] != expected || heard[2 * frame + 1] != expected)
+                QFAIL(qPrintable(QStringLiteral("frame %1 after the cut: %2, not %3").arg(qint64(frame) - qint64(cut)).arg(heard[2 * frame]).arg(expected)));
+        }
+    }
+
 private:
+    using Voice = sound::Voice;
+    static constexpr int kCutPeriod = 128; // as on a sound server
     QTemporaryDir dir_;
 };
 

@@ -2,10 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <lame.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -132,13 +136,17 @@ void writeSndfile(const QString& path, const std::vector<float>& samples, int ch
     sf_close(file);
 }
 
-QByteArray readBytes(const QString& path)
+} // namespace
+
+QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(file.errorString().toStdString());
     return file.readAll();
 }
+
+namespace {
 
 void putLittleEndian(QByteArray& bytes, qsizetype at, std::uint32_t value)
 {
@@ -209,10 +217,10 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
 {
     const QString wav = folder + QStringLiteral("/good.wav");
     writeWav(wav, sine(4410, 1, 44100, 440, 0.5f), 1, 44100);
-    const QByteArray wavBytes = readBytes(wav);
+    const QByteArray wavBytes = bytesOf(wav);
     const QByteArray midi = midiFile(0, 480, {MidiTrack().noteOn(0, 0, 60, 100).noteOff(480, 0, 60).chunk()});
     writeMp3(folder + QStringLiteral("/good.mp3"), sine(4410, 1, 44100, 440, 0.5f), 1, 44100);
-    const QByteArray mp3 = readBytes(folder + QStringLiteral("/good.mp3"));
+    const QByteArray mp3 = bytesOf(folder + QStringLiteral("/good.mp3"));
     QByteArray noise(16384, Qt::Uninitialized);
     std::uint32_t state = 12345;
     for (char& byte : noise) {
@@ -258,9 +266,9 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
         {"rate 1 Hz.wav", withSampleRate(wavBytes, 1), exactly("its sample rate of 1 Hz cannot be played")},
         {"rate 100 Hz.wav", withSampleRate(wavBytes, 100), exactly("its sample rate of 100 Hz cannot be played")},
         {"rate 2000 Hz.wav", withSampleRate(wavBytes, 2000), exactly("its sample rate of 2000 Hz cannot be played")},
-        {"one frame at 192 kHz.wav", readBytes(folder + QStringLiteral("/frame.wav")), exactly("no sound in the file")},
-        {"not a number.wav", readBytes(folder + QStringLiteral("/nan.wav")), exactly("the file holds samples that are not numbers")},
-        {"far beyond full scale.wav", readBytes(folder + QStringLiteral("/huge.wav")),
+        {"one frame at 192 kHz.wav", bytesOf(folder + QStringLiteral("/frame.wav")), exactly("no sound in the file")},
+        {"not a number.wav", bytesOf(folder + QStringLiteral("/nan.wav")), exactly("the file holds samples that are not numbers")},
+        {"far beyond full scale.wav", bytesOf(folder + QStringLiteral("/huge.wav")),
          exactly("the file holds samples far beyond full scale")},
         {"larger than 4 MB.mid", large, exactly("it is larger than the 4 MB a MIDI file may be")},
         {"no time.mid", instant, exactly("the piece lasts no time")},
@@ -275,6 +283,33 @@ std::vector<BrokenFile> writeBrokenFiles(const QString& folder)
     QDir(folder).mkdir(QStringLiteral("folder.wav"));
     files.push_back({"folder.wav", folder + QStringLiteral("/folder.wav"), exactly("it is a folder, not a file")});
     return files;
+}
+
+void putEntry(const QString& path, Entry entry, const QByteArray& bytes)
+{
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+    switch (entry) {
+    case Entry::File: writeBytes(path, bytes); break;
+    case Entry::Nothing: break;
+    case Entry::Pipe:
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            throw std::runtime_error("mkfifo failed");
+        break;
+    case Entry::Folder: QDir().mkdir(path); break;
+    }
+}
+
+bool letGoOfReaders(const QString& pipe)
+{
+    // Opening a pipe for writing without waiting fails when nobody has it open for reading.
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer < 0)
+        return false;
+    ::close(writer);
+    return true;
 }
 
 float peak(const float* samples, std::size_t count)

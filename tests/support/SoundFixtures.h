@@ -53,6 +53,17 @@ struct BrokenFile {
 };
 std::vector<BrokenFile> writeBrokenFiles(const QString& folder);
 
+// What a test puts under a sound file's name, in place of whatever stood there: a file holding
+// the bytes given, nothing, a named pipe, or an empty folder.
+enum class Entry { File, Nothing, Pipe, Folder };
+void putEntry(const QString& path, Entry entry, const QByteArray& bytes = {});
+// Whether a reader has the pipe open (waiting for a writer, or reading); such a reader is let go,
+// as it reads the end of the pipe now.
+bool letGoOfReaders(const QString& pipe);
+// The bytes of a file; bytes that are no sound file of any kind.
+QByteArray bytesOf(const QString& path);
+inline const QByteArray kNotMusic = QByteArrayLiteral("This is not music.\n");
+
 // Largest absolute sample, root mean square.
 float peak(const float* samples, std::size_t count);
 double rms(const float* samples, std::size_t count);
