@@ -781,9 +781,11 @@ void TestMediaPlayer::aFileThatFailedIsReadAgainAtTheNextPlay()
         put(attempt.content, file, good);
         if (attempt.newName)
             player.setFileName(file);
-        mixer().startCapture(outputRate());
         player.Play();
+        // Captured from the moment the file is ready: the first piece reads the SoundFont, which
+        // may take longer than the capture holds.
         waitUntilPrepared();
+        mixer().startCapture(outputRate());
         const bool sounds = attempt.content == Content::Good;
         QVERIFY2(player.PlayState() == (sounds ? kPlaying : kStopped), where);
         QVERIFY(waitForFramesMixed(outputRate() / (sounds ? 5 : 20)));
